@@ -14,7 +14,8 @@ struct SegmentCoefficients
     Float4 c0, c1, c2, c3;
 };
 
-SegmentCoefficients catmullRom(const Float4& p0, const Float4& p1, const Float4& p2, const Float4& p3) noexcept
+SegmentCoefficients catmullRom(const Float4& p0, const Float4& p1, const Float4& p2,
+                               const Float4& p3) noexcept
 {
     return {p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 3.0f * (p1 - p2) + p3 - p0};
 }
@@ -106,8 +107,10 @@ void LfoShapeSet::buildInto(Float4* table) const noexcept
         const int index[4] = {i0, i1, i2, i3};
         for (int p = 0; p < 4; ++p)
         {
-            y[p] = Float4(nodes[0][index[p]].y, nodes[1][index[p]].y, nodes[2][index[p]].y, nodes[3][index[p]].y);
-            x[p] = Float4(nodes[0][index[p]].x, nodes[1][index[p]].x, nodes[2][index[p]].x, nodes[3][index[p]].x);
+            y[p] = Float4(nodes[0][index[p]].y, nodes[1][index[p]].y, nodes[2][index[p]].y,
+                          nodes[3][index[p]].y);
+            x[p] = Float4(nodes[0][index[p]].x, nodes[1][index[p]].x, nodes[2][index[p]].x,
+                          nodes[3][index[p]].x);
         }
 
         // The time axis is clamped at the ends of the cycle instead of wrapped.

@@ -85,7 +85,8 @@ private:
     // fraction of 16 x phase; offset picks the y (0) or x (1) coefficients.
     static Float4 evaluateSpline(const Float4* table, const Float4& phase, int offset) noexcept
     {
-        const Float4* entry = table + static_cast<std::ptrdiff_t>(entryIndex(phase)) * float4PerEntry + offset;
+        const Float4* entry =
+            table + static_cast<std::ptrdiff_t>(entryIndex(phase)) * float4PerEntry + offset;
         const Float4 scaled = phase * static_cast<float>(nodesPerCurve);
         const Float4 u = scaled - trunc4(scaled);
         return entry[0] + 0.5f * u * (entry[2] + u * (entry[4] + u * entry[6]));

@@ -21,7 +21,8 @@ void stagesOf(const Float4& position, int (&stage)[4]) noexcept
     for (int lane = 0; lane < 4; ++lane)
     {
         const float p = lanes[lane];
-        stage[lane] = p >= 0.0f ? static_cast<int>(std::min(p, static_cast<float>(VoiceEnvelope::endStage))) : 0;
+        stage[lane] =
+            p >= 0.0f ? static_cast<int>(std::min(p, static_cast<float>(VoiceEnvelope::endStage))) : 0;
     }
 }
 } // namespace
@@ -46,9 +47,9 @@ VoiceEnvelope::VoiceEnvelope() noexcept : sampleRate(defaultSampleRate)
     currentCurve = curves[attackStage];
 }
 
-void VoiceEnvelope::setNote(const Float4& newAttackTime, const Float4& newDecayTime, const Float4& newSustainLevel,
-                            const Float4& newReleaseTime, const Float4& attackCurve,
-                            const Float4& releaseCurve) noexcept
+void VoiceEnvelope::setNote(const Float4& newAttackTime, const Float4& newDecayTime,
+                            const Float4& newSustainLevel, const Float4& newReleaseTime,
+                            const Float4& attackCurve, const Float4& releaseCurve) noexcept
 {
     attackTime = newAttackTime;
     decayTime = newDecayTime;

@@ -188,8 +188,8 @@ void WaveSynth::noteOn(int midiChannel, int midiNoteNumber, float velocity)
         }
         else
         {
-            startVoice(findFreeVoice(sound, midiChannel, midiNoteNumber, false), sound, midiChannel, midiNoteNumber,
-                       velocity);
+            startVoice(findFreeVoice(sound, midiChannel, midiNoteNumber, false), sound, midiChannel,
+                       midiNoteNumber, velocity);
         }
     }
 }

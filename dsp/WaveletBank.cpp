@@ -49,7 +49,8 @@ bool WaveletBank::parse(std::unique_ptr<uint8_t[]> fileBytes, size_t fileSize)
             length > static_cast<float>(samplesInRecord))
             return false;
 
-        const size_t recordBytes = static_cast<size_t>(recordHeaderBytes) + 2u * static_cast<size_t>(samplesInRecord);
+        const size_t recordBytes =
+            static_cast<size_t>(recordHeaderBytes) + 2u * static_cast<size_t>(samplesInRecord);
         if (fileSize - offset < recordBytes || count == INT32_MAX)
             return false;
 

@@ -100,9 +100,10 @@ struct WaveletPlayer
                 phase = 0.0f;
         }
 
-        const float fade = (static_cast<float>(fadeLength - periodsLeft) + phase) / static_cast<float>(fadeLength + 1);
-        const float incOut = (keep * stepFrequency + (1.0f - keep) * records[outRecord].frequency) / rate * ratio *
-                             (1.0f - fade);
+        const float fade =
+            (static_cast<float>(fadeLength - periodsLeft) + phase) / static_cast<float>(fadeLength + 1);
+        const float incOut = (keep * stepFrequency + (1.0f - keep) * records[outRecord].frequency) / rate *
+                             ratio * (1.0f - fade);
         const float incIn =
             (keep * stepFrequency + (1.0f - keep) * records[inRecord].frequency) / rate * ratio * fade;
         const float increment = incOut + incIn;
@@ -125,7 +126,8 @@ struct WaveletPlayer
     const WaveletRecord& recordAt(float relativePosition) const noexcept
     {
         const float scaled = static_cast<float>(recordCount) * relativePosition;
-        const int32_t index = scaled > 0.0f ? static_cast<int32_t>(std::min(scaled, static_cast<float>(recordCount - 1))) : 0;
+        const int32_t index =
+            scaled > 0.0f ? static_cast<int32_t>(std::min(scaled, static_cast<float>(recordCount - 1))) : 0;
         return records[index];
     }
 

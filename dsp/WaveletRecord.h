@@ -17,4 +17,5 @@ struct WaveletRecord
     uint32_t reserved1 = 0;
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(WaveletRecord) == 32, "record header keeps the file's 32-byte form");
+static_assert(sizeof(void*) != 8 || sizeof(WaveletRecord) == 32,
+              "record header keeps the file's 32-byte form");
