@@ -1,7 +1,5 @@
 #include "dsp/VoiceEnvelope.h"
 
-#include <algorithm>
-
 namespace
 {
 constexpr float defaultSampleRate = 44100.0f;
@@ -12,19 +10,6 @@ constexpr float initialLevels[VoiceEnvelope::stageCount] = {0.0f, 1.0f, 0.2f, 0.
 constexpr float initialRates[VoiceEnvelope::stageCount] = {1.0f / 6.0f, 0.1f, 0.0f, 0.02f, 0.0f};
 constexpr float initialCurves[VoiceEnvelope::stageCount] = {1.0f, 0.5f, 1.0f, 0.7f, 1.0f};
 
-// Stage of each lane as an index into the five-entry arrays; NaN and
-// out-of-range positions land on the nearest valid stage.
-void stagesOf(const Float4& position, int (&stage)[4]) noexcept
-{
-    alignas(16) float lanes[4];
-    position.store(lanes);
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        const float p = lanes[lane];
-        stage[lane] =
-            p >= 0.0f ? static_cast<int>(std::min(p, static_cast<float>(VoiceEnvelope::endStage))) : 0;
-    }
-}
 } // namespace
 
 VoiceEnvelope::VoiceEnvelope() noexcept : sampleRate(defaultSampleRate)
@@ -70,6 +55,7 @@ void VoiceEnvelope::start() noexcept
 {
     active = true;
     releaseMode = false;
+    holding = false;
     position = Float4::zero();
     hold = levels[attackStage];
     currentRate = rates[attackStage];
@@ -82,6 +68,7 @@ void VoiceEnvelope::enterRelease() noexcept
         return;
 
     releaseMode = true;
+    holding = false;
     position = Float4(static_cast<float>(stageCount - 2));
     currentRate = rates[releaseStage];
     currentCurve = curves[releaseStage];
@@ -104,19 +91,25 @@ bool VoiceEnvelope::getNextSample(Float4& out) noexcept
         return true;
     }
 
+    // Every lane holding (sustain): nothing moves, so the last output stands.
+    if (holding)
+    {
+        out = hold;
+        return false;
+    }
+
     const Float4 old = position;
     const Float4 advanced = position + currentRate;
 
     // At most one stage per step: a lane that would pass the end of the next
     // stage stops at that stage's start.
-    const Float4 nextStageStart = trunc4(old) + 1.0f;
+    const Float4 oldStage = trunc4(old);
+    const Float4 nextStageStart = oldStage + 1.0f;
     position = selectIfLessOrEqual(nextStageStart + 1.0f, advanced, nextStageStart, advanced);
 
-    const Float4 f = position - trunc4(position) + shapeOffset;
+    const Float4 stage = trunc4(position);
+    const Float4 f = position - stage + shapeOffset;
     const Float4 shape = pow4(f, currentCurve);
-
-    int stage[4];
-    stagesOf(position, stage);
 
     if (releaseMode)
     {
@@ -124,41 +117,34 @@ bool VoiceEnvelope::getNextSample(Float4& out) noexcept
     }
     else
     {
-        // A lane never holds its end stage outside release; the pair lookup
-        // stays inside the arrays regardless.
-        int from[4], to[4];
-        for (int lane = 0; lane < 4; ++lane)
+        // Levels of the stage each lane is in and of the next, picked with
+        // masks; a lane never holds its end stage outside release, and the
+        // lookup stays inside the arrays regardless (NaN counts as stage 0).
+        Float4 startLevel = levels[attackStage];
+        Float4 endLevel = levels[decayStage];
+        for (int s = decayStage; s <= releaseStage; ++s)
         {
-            from[lane] = std::min(stage[lane], releaseStage);
-            to[lane] = from[lane] + 1;
+            const Float4 threshold(static_cast<float>(s));
+            startLevel = selectIfLessOrEqual(threshold, stage, levels[static_cast<size_t>(s)], startLevel);
+            endLevel = selectIfLessOrEqual(threshold, stage, levels[static_cast<size_t>(s + 1)], endLevel);
         }
-        const Float4 startLevel = gather(levels.data(), from[0], from[1], from[2], from[3]);
-        const Float4 endLevel = gather(levels.data(), to[0], to[1], to[2], to[3]);
         out = startLevel + (endLevel - startLevel) * shape;
         hold = out;
+        holding = allLanesZero(currentRate) && allLanesZero(position - old);
     }
 
-    int oldStage[4];
-    stagesOf(old, oldStage);
-    if (stage[0] > oldStage[0] || stage[1] > oldStage[1] || stage[2] > oldStage[2] || stage[3] > oldStage[3])
+    // Lanes that entered a new stage take its increment and curve.
+    const Float4 entered = selectIfLess(oldStage, stage, Float4::one(), Float4::zero());
+    if (!allLanesZero(entered))
     {
-        int source[4];
-        for (int lane = 0; lane < 4; ++lane)
-            source[lane] = stage[lane] > oldStage[lane] ? stage[lane] : -1;
-
-        alignas(16) float rateLanes[4], curveLanes[4];
-        currentRate.store(rateLanes);
-        currentCurve.store(curveLanes);
-        for (int lane = 0; lane < 4; ++lane)
+        for (int s = decayStage; s <= endStage; ++s)
         {
-            if (source[lane] >= 0)
-            {
-                rateLanes[lane] = rates[static_cast<size_t>(source[lane])].lane(lane);
-                curveLanes[lane] = curves[static_cast<size_t>(source[lane])].lane(lane);
-            }
+            const Float4 threshold(static_cast<float>(s));
+            const Float4 here = selectIfLessOrEqual(threshold, stage, entered, Float4::zero());
+            const Float4 next = selectIfLessOrEqual(threshold + 1.0f, stage, Float4::zero(), here);
+            currentRate = selectIfLess(Float4::zero(), next, rates[static_cast<size_t>(s)], currentRate);
+            currentCurve = selectIfLess(Float4::zero(), next, curves[static_cast<size_t>(s)], currentCurve);
         }
-        currentRate = Float4::load(rateLanes);
-        currentCurve = Float4::load(curveLanes);
     }
 
     if (position.lane0() >= static_cast<float>(stageCount - 1))

@@ -72,4 +72,5 @@ private:
     Float4 sustainLevel;
     Float4 releaseTime;
     bool active = false;
+    bool holding = false; // no lane moved last step and none will: the output repeats
 };

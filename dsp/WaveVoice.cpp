@@ -446,10 +446,17 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     ctrl2Smoother.setTarget(synth.getControllerValue(1));
 
     const float bendSemitones = static_cast<float>(bendRange);
+    float lastBend = bendSmoother.getCurrentValue();
+    float lastRatio = std::pow(2.0f, lastBend * bendSemitones / semitonesPerOctave);
     for (int i = start; i < end; ++i)
     {
         const float b = bendSmoother.next();
-        bendRatioBuffer[i] = std::pow(2.0f, b * bendSemitones / semitonesPerOctave);
+        if (b != lastBend)
+        {
+            lastBend = b;
+            lastRatio = std::pow(2.0f, b * bendSemitones / semitonesPerOctave);
+        }
+        bendRatioBuffer[i] = lastRatio;
         ctrl1Buffer[i] = ctrl1Smoother.next();
         ctrl2Buffer[i] = ctrl2Smoother.next();
     }
@@ -559,18 +566,23 @@ void WaveVoice::renderLayer(int layer, int start, int end, const BlockConstants&
 
         const WaveletPlayer::ReadPosition read = master.step(block.speed, block.keep, ratio);
 
-        auto playerValue = [&](int s, int l) noexcept
-        {
-            const WaveletPlayer& q = players[static_cast<size_t>(playerStride * s + l)];
-            const float a = WaveletPlayer::readRecord(q.recordAt(read.outWeight), read.phase);
-            const float b = WaveletPlayer::readRecord(q.recordAt(read.inWeight), read.phase);
-            return (1.0f - read.fade) * a + read.fade * b;
-        };
+        // The four players around the step and layer positions, each read
+        // at the master's phase from both records of the fade.
+        const WaveletPlayer& lowLow = players[static_cast<size_t>(playerStride * lowStep + lowLayer)];
+        const WaveletPlayer& highLow = players[static_cast<size_t>(playerStride * highStep + lowLayer)];
+        const WaveletPlayer& lowHigh = players[static_cast<size_t>(playerStride * lowStep + highLayer)];
+        const WaveletPlayer& highHigh = players[static_cast<size_t>(playerStride * highStep + highLayer)];
+        const Float4 fadingOut = WaveletPlayer::readRecords(
+            lowLow.recordAt(read.outWeight), highLow.recordAt(read.outWeight),
+            lowHigh.recordAt(read.outWeight), highHigh.recordAt(read.outWeight), read.phase);
+        const Float4 fadingIn = WaveletPlayer::readRecords(
+            lowLow.recordAt(read.inWeight), highLow.recordAt(read.inWeight), lowHigh.recordAt(read.inWeight),
+            highHigh.recordAt(read.inWeight), read.phase);
+        alignas(16) float q[4];
+        ((1.0f - read.fade) * fadingOut + read.fade * fadingIn).store(q);
 
-        const float lowMix =
-            playerValue(lowStep, lowLayer) * (1.0f - stepFrac) + playerValue(highStep, lowLayer) * stepFrac;
-        const float highMix =
-            playerValue(lowStep, highLayer) * (1.0f - stepFrac) + playerValue(highStep, highLayer) * stepFrac;
+        const float lowMix = q[0] * (1.0f - stepFrac) + q[1] * stepFrac;
+        const float highMix = q[2] * (1.0f - stepFrac) + q[3] * stepFrac;
         const float mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
 
         const float gain = modulationGain(velocityGainMod, vel) * modulationGain(ctrl1GainMod, c1) *
@@ -594,11 +606,18 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     float* left = output.getWritePointer(0);
     float* right = output.getWritePointer(1);
 
+    // The peak is recomputed whenever the frequency moves (every sample
+    // while anything modulates the pitch).
+    float lastFrequency = std::nanf("");
     for (int i = start; i < end; ++i)
     {
         const float f = frequencyBuffer[i];
         const float bodyFrequency = f < bodyFrequencyLimit ? f : bodyFrequencyLimit;
-        bodyFilter.setCoefficients(makePeak(sampleRate, Float4(bodyFrequency), q, gain));
+        if (bodyFrequency != lastFrequency)
+        {
+            lastFrequency = bodyFrequency;
+            bodyFilter.setCoefficients(makePeak(sampleRate, Float4(bodyFrequency), q, gain));
+        }
 
         const float noise = breathFilter.process(Float4(nextRandomBipolar())).lane0();
         Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Float4.h"
 #include "dsp/WaveletRecord.h"
 
 #include <algorithm>
@@ -132,19 +133,38 @@ struct WaveletPlayer
     }
 
     // A record's value at phase p: linear between the sample before the
-    // read position (wrapping to the end) and the sample at it.
+    // read position (wrapping to the end) and the sample at it. The read
+    // never leaves the record, whatever the phase.
     static float readRecord(const WaveletRecord& record, float p) noexcept
     {
+        return readRecords(record, record, record, record, p).lane0();
+    }
+
+    // Four records read at the same phase, one per lane.
+    static Float4 readRecords(const WaveletRecord& r0, const WaveletRecord& r1, const WaveletRecord& r2,
+                              const WaveletRecord& r3, float p) noexcept
+    {
         constexpr float sampleScale = 32767.0f;
-        const int32_t count = record.sampleCount;
-        float position = p * record.length;
-        if (!(position >= 0.0f))
-            position = 0.0f;
-        const int32_t n = position < static_cast<float>(count) ? static_cast<int32_t>(position) : count - 1;
-        const float r = position - static_cast<float>(n);
-        const int32_t before = (n - 1 + count) % count;
-        return (1.0f - r) * static_cast<float>(record.samples[before]) / sampleScale +
-               r * static_cast<float>(record.samples[n]) / sampleScale;
+        const Float4 length(r0.length, r1.length, r2.length, r3.length);
+        const Float4 lastSample(
+            static_cast<float>(r0.sampleCount - 1), static_cast<float>(r1.sampleCount - 1),
+            static_cast<float>(r2.sampleCount - 1), static_cast<float>(r3.sampleCount - 1));
+        const Float4 position = max4(Float4(p) * length, Float4::zero());
+        const Float4 whole = max4(min4(trunc4(position), lastSample), Float4::zero());
+        const Float4 r = position - whole;
+
+        alignas(16) float index[4];
+        whole.store(index);
+        const WaveletRecord* records[4] = {&r0, &r1, &r2, &r3};
+        alignas(16) float before[4], at[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const WaveletRecord& record = *records[lane];
+            const auto n = static_cast<int32_t>(index[lane]);
+            before[lane] = static_cast<float>(record.samples[n > 0 ? n - 1 : record.sampleCount - 1]);
+            at[lane] = static_cast<float>(record.samples[n]);
+        }
+        return (1.0f - r) * Float4::load(before) / sampleScale + r * Float4::load(at) / sampleScale;
     }
 
     // A fade length in whole periods; NaN or absurd products count as none
