@@ -1,8 +1,5 @@
 #include "dsp/ReverbTables.h"
 
-
-
-
 constexpr float reverbTapDelayTable[reverbTapRows][reverbTableLanes] = {
     {0.0043f, 0.0215f, 0.0225f, 0.0268f},
     {0.027f, 0.0298f, 0.0458f, 0.0485f},
@@ -54,5 +51,3 @@ constexpr ReverbTapLevelRule reverbTapLevelRules[3] = {
     {2.8f, 1.0f / 38.0f, 20},
     {2.9f, 0.0285714f, 8},
 };
-
-

@@ -3,9 +3,6 @@
 // Constant tables of the three reverb algorithms. Delays are in seconds (the builder multiplies
 // them by the sample rate); each row holds four lanes.
 
-
-
-
 constexpr int reverbTableLanes = 4;
 
 // Early-reflection taps of "Type One" and "Type Two".
@@ -40,11 +37,10 @@ extern const float reverbModulatedCombDelays[reverbTableLanes];
 
 // Tap levels in decibels: value i is i * step + base, negated for odd i.
 struct ReverbTapLevelRule
-
+{
     float base;
     float step;
     int valueCount;
 };
 extern const ReverbTapLevelRule reverbTapLevelRules[3];
-
 
