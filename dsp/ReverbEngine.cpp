@@ -370,9 +370,9 @@ void ReverbEngine::prepare(float newSampleRate) noexcept
 
     // The longest comb delay can come to the nominal line length or beyond it (at 48 kHz and above), so
     // the lines get the room it needs: a delay is only read correctly below the line length.
-    const int combLength = tablesBuilt ? std::max(lineLength(combLineSeconds, sampleRate),
-                                                  longestCombDelay(algorithms) + 1)
-                                       : lineLength(combLineSeconds, sampleRate);
+    const int combLength =
+        tablesBuilt ? std::max(lineLength(combLineSeconds, sampleRate), longestCombDelay(algorithms) + 1)
+                    : lineLength(combLineSeconds, sampleRate);
     for (int k = 0; k < numCombs; ++k)
     {
         sized = sized && combsA[k].resize(combLength) && combsB[k].resize(combLength);
@@ -638,7 +638,8 @@ void ReverbEngine::processLayout(float* const* channels, int numSamples, int num
 
         const Float4 diffusedLate =
             outputAllpass.process(joinLowHalves(horizontalSum(sumLeft), horizontalSum(sumRight)));
-        const Float4 late = postEq.process(joinLowHalves(diffusedLate.broadcastLane0(), diffusedLate.broadcastLane2()));
+        const Float4 late =
+            postEq.process(joinLowHalves(diffusedLate.broadcastLane0(), diffusedLate.broadcastLane2()));
 
         const Float4 earlyShare = float4Point707 * (1.0f - mix);
         const Float4 wetLeft = wetGain * (mix * late.broadcastLane0() + earlyShare * earlyLeft);

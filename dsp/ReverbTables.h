@@ -43,4 +43,3 @@ struct ReverbTapLevelRule
     int valueCount;
 };
 extern const ReverbTapLevelRule reverbTapLevelRules[3];
-

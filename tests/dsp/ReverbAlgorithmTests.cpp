@@ -31,7 +31,8 @@ TEST(ReverbAlgorithm, TableSizesAndCombScales)
         std::uint64_t taps, diffuser, combs, modulatedCombs;
         float scale;
     };
-    const Case cases[numReverbAlgorithms] = {{10, 2, 10, 1, 0.1f}, {10, 2, 10, 1, 0.1f}, {4, 2, 8, 1, 0.125f}};
+    const Case cases[numReverbAlgorithms] = {
+        {10, 2, 10, 1, 0.1f}, {10, 2, 10, 1, 0.1f}, {4, 2, 8, 1, 0.125f}};
 
     BuiltAlgorithms built;
     for (int index = 0; index < numReverbAlgorithms; ++index)

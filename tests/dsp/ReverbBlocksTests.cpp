@@ -78,12 +78,9 @@ TEST(SimdDelayLine, DelaysAreKeptWithinTheLine)
     {
         float requested, expected;
     };
-    const Case cases[] = {{-3.0f, 0.0f},
-                          {std::numeric_limits<float>::quiet_NaN(), 0.0f},
-                          {2.25f, 2.25f},
-                          {99.0f, 99.0f},
-                          {100.0f, 99.0f},
-                          {1.0e9f, 99.0f}};
+    const Case cases[] = {{-3.0f, 0.0f},   {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                          {2.25f, 2.25f},  {99.0f, 99.0f},
+                          {100.0f, 99.0f}, {1.0e9f, 99.0f}};
 
     InspectableLine line;
     ASSERT_TRUE(line.resize(100));
@@ -169,7 +166,8 @@ TEST(ReverbPreDelay, CrossFadeHandsOverToTheNewHeadAfter4096Samples)
     ASSERT_EQ(line.getActiveHead(), 1);
 
     line.process(Float4(0.0f));
-    expectLanes(line.getHeadGain(0), 4095.0f / 4096.0f, 4095.0f / 4096.0f, 4095.0f / 4096.0f, 4095.0f / 4096.0f);
+    expectLanes(line.getHeadGain(0), 4095.0f / 4096.0f, 4095.0f / 4096.0f, 4095.0f / 4096.0f,
+                4095.0f / 4096.0f);
     expectLanes(line.getHeadGain(1), 1.0f / 4096.0f, 1.0f / 4096.0f, 1.0f / 4096.0f, 1.0f / 4096.0f);
 
     for (int n = 1; n < ReverbPreDelay::crossFadeLength; ++n)
