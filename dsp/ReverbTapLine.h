@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dsp/SimdDelayLine.h"
+
+// Early reflections: up to five four-lane taps (20 taps) read from one delay line and summed over
+// every tap and every lane. Each tap has its own fractional delay and gain per lane.
+class ReverbTapLine : public SimdDelayLine
+{
+public:
+    static constexpr int maxTaps = 5;
+
+    // As SimdDelayLine::resize; tap delays are kept within the new length.
+    bool resize(int newLength) noexcept;
+
+    // Tap index (0 .. maxTaps - 1): delay in samples (kept within 0 .. length - 1) and gain per lane.
+    void setTap(int index, const Float4& delaySamples, const Float4& tapGain) noexcept;
+    void setTapGain(int index, const Float4& tapGain) noexcept { tapGains[index] = tapGain; }
+    // Taps 0 .. count - 1 are read; count is kept within 0 .. maxTaps.
+    void setTapCount(int count) noexcept;
+
+    int getTapCount() const noexcept { return tapCount; }
+    const Float4& getTapDelay(int index) const noexcept { return tapDelays[index]; }
+    const Float4& getTapGain(int index) const noexcept { return tapGains[index]; }
+    const Float4& getOutput() const noexcept { return output; }
+
+    // Writes x and returns the sum of all taps over all lanes, in every lane.
+    Float4 process(const Float4& x) noexcept
+    {
+        Float4 sum;
+        const Float4 newest(static_cast<float>(writeIndex));
+        for (int k = 0; k < tapCount; ++k)
+        {
+            const Float4 position = wrapBelowZero(newest - tapWholeDelays[k], length4);
+            const Float4 older = sampleAt(olderPositions(position));
+            sum += (tapFracs[k] * older + tapOneMinusFracs[k] * sampleAt(position)) * tapGains[k];
+        }
+        write(x);
+        advanceWrite();
+        output = horizontalSum(sum);
+        return output;
+    }
+
+private:
+    void updateTapReads(int index) noexcept;
+
+    Float4 output;
+    Float4 tapDelays[maxTaps];
+    Float4 tapGains[maxTaps];
+    int tapCount = 0;
+
+    // Whole and fractional parts of each tap delay, kept with the delay.
+    Float4 tapWholeDelays[maxTaps];
+    Float4 tapFracs[maxTaps];
+    Float4 tapOneMinusFracs[maxTaps];
+};
