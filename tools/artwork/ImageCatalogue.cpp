@@ -45,20 +45,23 @@ void addNamedButtons(std::vector<ImageSpec>& images)
         const char* stem;
         const char* text;
         juce::Colour colour;
-        int width;
     };
-    const EnvelopeTab tabs[] = {{"btn_envelope_dynamics", "DYNAMICS", palette::dynamicsPage, 130},
-                                {"btn_envelope_gain", "GAIN", palette::gainPage, 128},
-                                {"btn_envelope_pitch", "PITCH", palette::pitchPage, 130},
-                                {"btn_envelope_vowel", "VOWEL", palette::vowelPage, 130}};
+    const EnvelopeTab tabs[] = {{"btn_envelope_dynamics", "DYNAMICS", palette::dynamicsPage},
+                                {"btn_envelope_gain", "GAIN", palette::gainPage},
+                                {"btn_envelope_pitch", "PITCH", palette::pitchPage},
+                                {"btn_envelope_vowel", "VOWEL", palette::vowelPage}};
     for (const auto& tab : tabs)
     {
         const juce::String text = tab.text;
         const juce::Colour colour = tab.colour;
-        addFaces(images, tab.stem, tab.width, 48,
+        addFaces(images, tab.stem, 130, 48,
                  [text, colour](juce::Image& image, const Fonts& fonts, Face face)
                  { paintTab(image, fonts, text, colour, face); });
     }
+    // The plain gain tab is two pixels narrower than the other tab faces.
+    for (auto& image : images)
+        if (image.fileName == "btn_envelope_gain2x.png")
+            image.width = 128;
 
     // The learn switch has no plain face: "setup" is its off state, "active" its armed state.
     images.push_back({"btn_learn_active2x.png", 128, 64, [](juce::Image& image, const Fonts& fonts) {

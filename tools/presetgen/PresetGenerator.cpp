@@ -97,7 +97,8 @@ bool makeState(const SoundDesign& design, StateData& state)
         }
     }
     const Selections& s = design.selections;
-    if (s.waveletSet < 0 || s.waveletSet > 2 || s.reverbTone < 0 || s.reverbTone > 5 || s.room < 0 || s.room > 4)
+    if (s.waveletSet < 0 || s.waveletSet > 2 || s.reverbTone < 0 || s.reverbTone > 5 || s.room < 0 ||
+        s.room > 4)
     {
         std::fprintf(stderr, "tovi_presetgen: %s selects a set, tone or room that does not exist\n",
                      design.resourceName);

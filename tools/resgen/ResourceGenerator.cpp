@@ -304,7 +304,8 @@ int main(int argc, char** argv)
     for (const Entry& e : named)
         header << "constexpr const char* " << e.name << " = " << e.symbol << ";\nconstexpr int " << e.name
                << "Size = " << e.bytes.size() << ";\n";
-    header << "} // namespace Resources\n\n// The preset manager's images and fonts, which have no names in the table.\n"
+    header << "} // namespace Resources\n\n// The preset manager's images and fonts, which have no names in "
+              "the table.\n"
               "namespace PresetManagerResources\n{\n";
     for (const Entry& e : unnamed)
         header << "constexpr const char* " << e.name << " = " << e.symbol << ";\nconstexpr int " << e.name
@@ -335,8 +336,7 @@ int main(int argc, char** argv)
         std::snprintf(line, sizeof(line), "0x%08xu", e->hash);
         cpp << "    {" << line << ", " << e->symbol << ", " << e->bytes.size() << "}, // " << e->name << "\n";
     }
-    cpp << "};\n\nconst int namedEntryCount = " << table.size()
-        << ";\n} // namespace Resources::detail\n";
+    cpp << "};\n\nconst int namedEntryCount = " << table.size() << ";\n} // namespace Resources::detail\n";
 
     std::error_code error;
     fs::create_directories(output, error);

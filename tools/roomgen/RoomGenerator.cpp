@@ -30,47 +30,83 @@ struct Peak
     double q;
 };
 
-struct RoomDesign
+struct WavLayout
 {
     const char* fileName;
     int bitsPerSample;
     int frames;
     int fileBytes; // a padding chunk makes the file exactly this long
+};
+
+struct EarlySound
+{
     double directMs;
     double directGain;
-    double earlyStartMs;
-    double earlyEndMs;
-    int earlyCount;
-    double earlyGain;
-    double wallCutoffHz; // absorption of the early reflections
-    double tailOnsetMs;
-    double tailGain;
+    double firstMs; // the reflections arrive between these two times
+    double lastMs;
+    int count;
+    double gain;
+    double wallCutoffHz; // absorption of the walls
+};
+
+struct DiffuseTail
+{
+    double onsetMs;
+    double gain;
     std::array<double, 4> decaySeconds; // RT60 of the bands, lowest first
-    double width;                       // 0 mono tail, 1 fully decorrelated
+    std::array<double, 4> bandLevels;   // starting level of each band
+    double width;                       // 0 one tail in both channels, 1 two independent tails
+};
+
+struct RoomDesign
+{
+    WavLayout wav;
+    EarlySound early;
+    DiffuseTail tail;
     std::array<Peak, 3> colour;
     uint64_t seed;
 };
 
+// clang-format off
 const RoomDesign rooms[] = {
     // "Wooden": a furnished home office with wooden panels: warm low mids, soft highs.
-    {"home_office.wav", 24, 17064, 103624, 1.2, 0.7, 2.5, 28.0, 14, 0.55, 6500.0, 6.0, 0.18,
-     {0.42, 0.38, 0.26, 0.14}, 0.85, {{{220.0, 3.0, 1.2}, {480.0, 2.0, 1.5}, {3500.0, -2.5, 0.8}}}, 0x0ff1ceu},
+    {{"home_office.wav", 24, 17064, 103624},
+     {1.2, 0.7, 2.5, 28.0, 14, 0.55, 6500.0},
+     {6.0, 0.18, {0.45, 0.38, 0.26, 0.14}, {1.0, 0.85, 0.45, 0.2}, 0.85},
+     {{{220.0, 3.0, 1.2}, {480.0, 2.0, 1.5}, {3500.0, -2.5, 0.8}}},
+     0x0ff1ceu},
     // "Bright": hard walls and glass: reflections keep their highs, a presence lift.
-    {"bright_room.wav", 16, 12352, 50606, 1.0, 0.65, 2.0, 22.0, 16, 0.6, 14000.0, 5.0, 0.2,
-     {0.26, 0.3, 0.3, 0.24}, 0.9, {{{180.0, -2.0, 0.9}, {4500.0, 3.5, 0.9}, {9000.0, 2.0, 0.7}}}, 0xb219u},
-    // "Spacey": a large hall-like room: late first reflections, a long, wide tail.
-    {"large_room.wav", 16, 20384, 82874, 3.5, 0.5, 9.0, 70.0, 18, 0.45, 9000.0, 18.0, 0.22,
-     {0.85, 0.8, 0.6, 0.35}, 1.0, {{{350.0, 1.0, 1.0}, {2500.0, 1.0, 0.8}, {10000.0, -3.0, 0.7}}}, 0x1a29eu},
+    {{"bright_room.wav", 16, 12352, 50606},
+     {1.0, 0.65, 2.0, 22.0, 16, 0.6, 14000.0},
+     {5.0, 0.2, {0.32, 0.3, 0.26, 0.19}, {0.8, 0.9, 0.85, 0.6}, 0.9},
+     {{{180.0, -2.0, 0.9}, {4500.0, 3.5, 0.9}, {9000.0, 2.0, 0.7}}},
+     0xb219u},
+    // "Spacey": a large, hall-like room: late first reflections, a long and wide tail.
+    {{"large_room.wav", 16, 20384, 82874},
+     {3.5, 0.5, 9.0, 70.0, 18, 0.45, 9000.0},
+     {18.0, 0.22, {0.85, 0.8, 0.6, 0.35}, {1.0, 0.9, 0.6, 0.3}, 1.0},
+     {{{350.0, 1.0, 1.0}, {2500.0, 1.0, 0.8}, {10000.0, -3.0, 0.7}}},
+     0x1a29eu},
     // "Song Booth": a treated vocal studio: short, even and fairly dead.
-    {"studio.wav", 16, 10792, 44354, 0.8, 0.8, 1.5, 12.0, 8, 0.35, 8000.0, 3.0, 0.12,
-     {0.22, 0.2, 0.17, 0.11}, 0.8, {{{150.0, -1.5, 0.9}, {1200.0, 0.5, 1.0}, {8000.0, -1.5, 0.7}}}, 0x57d10u},
-    // "Closet": a small room full of clothes: boxy low mids, highs soaked up.
-    {"small_booth.wav", 24, 12874, 78440, 0.5, 0.75, 0.8, 7.0, 16, 0.7, 3200.0, 1.5, 0.2,
-     {0.3, 0.24, 0.13, 0.07}, 0.6, {{{320.0, 5.0, 1.4}, {700.0, 2.0, 1.8}, {4000.0, -5.0, 0.7}}}, 0xc105e7u},
+    {{"studio.wav", 16, 10792, 44354},
+     {0.8, 0.8, 1.5, 12.0, 8, 0.35, 8000.0},
+     {3.0, 0.12, {0.24, 0.2, 0.16, 0.1}, {0.9, 0.9, 0.6, 0.3}, 0.8},
+     {{{150.0, -1.5, 0.9}, {1200.0, 0.5, 1.0}, {8000.0, -1.5, 0.7}}},
+     0x57d10u},
+    // "Closet": a small room full of clothes: boxy low mids, the highs soaked up.
+    {{"small_booth.wav", 24, 12874, 78440},
+     {0.5, 0.75, 0.8, 7.0, 16, 0.7, 3200.0},
+     {1.5, 0.2, {0.24, 0.18, 0.1, 0.05}, {1.2, 0.9, 0.3, 0.1}, 0.6},
+     {{{320.0, 5.0, 1.4}, {700.0, 2.0, 1.8}, {4000.0, -5.0, 0.7}}},
+     0xc105e7u},
     // A vocal booth: small and slightly live.
-    {"booth.wav", 24, 15610, 94876, 0.6, 0.75, 1.0, 10.0, 12, 0.5, 7000.0, 2.0, 0.16,
-     {0.3, 0.28, 0.2, 0.12}, 0.75, {{{250.0, 2.0, 1.2}, {2000.0, 0.5, 1.0}, {7000.0, -2.0, 0.7}}}, 0xb0074u},
+    {{"booth.wav", 24, 15610, 94876},
+     {0.6, 0.75, 1.0, 10.0, 12, 0.5, 7000.0},
+     {2.0, 0.16, {0.32, 0.28, 0.2, 0.12}, {1.0, 0.9, 0.55, 0.25}, 0.75},
+     {{{250.0, 2.0, 1.2}, {2000.0, 0.5, 1.0}, {7000.0, -2.0, 0.7}}},
+     0xb0074u},
 };
+// clang-format on
 
 struct Random
 {
@@ -149,36 +185,54 @@ Biquad highPass(double cutoffHz, double q)
     return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
 }
 
+Biquad lowPassFilter(double cutoffHz, double q)
+{
+    const double w = 2.0 * pi * cutoffHz / sampleRate;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    const double c = std::cos(w);
+    return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+// Linkwitz-Riley crossovers (two Butterworth sections, 24 dB per octave): the bands barely overlap,
+// so each keeps its own decay.
+constexpr double butterworthQ = 0.70710678118654752;
+
+void crossoverLowPass(std::vector<double>& signal, double cutoffHz)
+{
+    lowPassFilter(cutoffHz, butterworthQ).process(signal);
+    lowPassFilter(cutoffHz, butterworthQ).process(signal);
+}
+
+void crossoverHighPass(std::vector<double>& signal, double cutoffHz)
+{
+    highPass(cutoffHz, butterworthQ).process(signal);
+    highPass(cutoffHz, butterworthQ).process(signal);
+}
+
 // The diffuse tail of one channel: noise split into bands that each decay exponentially.
 std::vector<double> diffuseTail(const RoomDesign& room, const std::vector<double>& noise)
 {
     const size_t n = noise.size();
-    std::vector<double> rest = noise;
     std::vector<double> tail(n, 0.0);
     for (size_t band = 0; band < 4; ++band)
     {
-        std::vector<double> part;
+        std::vector<double> part = noise;
+        if (band > 0)
+            crossoverHighPass(part, bandEdgesHz[band - 1]);
         if (band < bandEdgesHz.size())
-        {
-            part = lowPass(rest, bandEdgesHz[band]);
-            for (size_t i = 0; i < n; ++i)
-                rest[i] -= part[i];
-        }
-        else
-        {
-            part = rest;
-        }
-        const double rate = std::log(1000.0) / room.decaySeconds[band];
+            crossoverLowPass(part, bandEdgesHz[band]);
+        const double rate = std::log(1000.0) / room.tail.decaySeconds[band];
         for (size_t i = 0; i < n; ++i)
-            tail[i] += part[i] * std::exp(-rate * (double)i / sampleRate);
+            tail[i] += room.tail.bandLevels[band] * part[i] * std::exp(-rate * (double)i / sampleRate);
     }
 
     // The tail builds up after the first reflections rather than starting at full density.
-    const double onset = room.tailOnsetMs * 0.001 * sampleRate;
+    const double onset = room.tail.onsetMs * 0.001 * sampleRate;
     for (size_t i = 0; i < n; ++i)
     {
         const double t = (double)i;
-        tail[i] *= room.tailGain * (t < onset * 0.25 ? 0.0 : 1.0 - std::exp(-(t - onset * 0.25) / onset));
+        tail[i] *= room.tail.gain * (t < onset * 0.25 ? 0.0 : 1.0 - std::exp(-(t - onset * 0.25) / onset));
     }
     return tail;
 }
@@ -186,12 +240,13 @@ std::vector<double> diffuseTail(const RoomDesign& room, const std::vector<double
 std::vector<double> earlyReflections(const RoomDesign& room, Random& random, size_t frames)
 {
     std::vector<double> early(frames, 0.0);
-    for (int k = 0; k < room.earlyCount; ++k)
+    for (int k = 0; k < room.early.count; ++k)
     {
-        const double ms = room.earlyStartMs + (room.earlyEndMs - room.earlyStartMs) * (0.5 + 0.5 * random.nextUniform());
+        const double ms = room.early.firstMs +
+                          (room.early.lastMs - room.early.firstMs) * (0.5 + 0.5 * random.nextUniform());
         const double position = ms * 0.001 * sampleRate;
-        const double distanceLoss = room.earlyStartMs / std::max(ms, room.earlyStartMs);
-        const double gain = room.earlyGain * distanceLoss * (0.55 + 0.45 * random.nextUniform()) *
+        const double distanceLoss = room.early.firstMs / std::max(ms, room.early.firstMs);
+        const double gain = room.early.gain * distanceLoss * (0.55 + 0.45 * random.nextUniform()) *
                             (random.nextUniform() < 0.0 ? -1.0 : 1.0);
         // Place the reflection between two samples.
         const size_t index = (size_t)position;
@@ -202,12 +257,12 @@ std::vector<double> earlyReflections(const RoomDesign& room, Random& random, siz
             early[index + 1] += gain * frac;
         }
     }
-    return lowPass(early, room.wallCutoffHz);
+    return lowPass(early, room.early.wallCutoffHz);
 }
 
 std::array<std::vector<double>, channelCount> renderRoom(const RoomDesign& room)
 {
-    const size_t frames = (size_t)room.frames;
+    const size_t frames = (size_t)room.wav.frames;
     Random random{room.seed};
 
     std::array<std::vector<double>, channelCount> noise;
@@ -218,7 +273,7 @@ std::array<std::vector<double>, channelCount> renderRoom(const RoomDesign& room)
             x = random.nextGaussian();
     }
     // Width blends the two noise sources: fully independent at 1, one shared source at 0.
-    const double shared = 0.5 * (1.0 - room.width);
+    const double shared = 0.5 * (1.0 - room.tail.width);
     std::array<std::vector<double>, channelCount> mixed = noise;
     for (size_t i = 0; i < frames; ++i)
     {
@@ -235,11 +290,11 @@ std::array<std::vector<double>, channelCount> renderRoom(const RoomDesign& room)
             ir[i] += early[i];
 
         // The direct sound, a hair later on one side.
-        const double directPosition = (room.directMs + (c == 0 ? 0.0 : 0.15)) * 0.001 * sampleRate;
+        const double directPosition = (room.early.directMs + (c == 0 ? 0.0 : 0.15)) * 0.001 * sampleRate;
         const size_t d = (size_t)directPosition;
         const double frac = directPosition - (double)d;
-        ir[d] += room.directGain * (1.0 - frac);
-        ir[d + 1] += room.directGain * frac;
+        ir[d] += room.early.directGain * (1.0 - frac);
+        ir[d + 1] += room.early.directGain * frac;
 
         for (const Peak& peak : room.colour)
             peakFilter(peak).process(ir);
@@ -283,16 +338,16 @@ bool encodeWav(const RoomDesign& room, const std::array<std::vector<double>, cha
                std::vector<uint8_t>& bytes)
 {
     constexpr uint32_t headerBytes = 12 + 24 + 8 + 8; // RIFF, fmt, padding and data chunk headers
-    const uint32_t bytesPerSample = (uint32_t)room.bitsPerSample / 8;
-    const uint32_t dataBytes = (uint32_t)room.frames * channelCount * bytesPerSample;
-    if ((uint32_t)room.fileBytes < headerBytes + dataBytes)
+    const uint32_t bytesPerSample = (uint32_t)room.wav.bitsPerSample / 8;
+    const uint32_t dataBytes = (uint32_t)room.wav.frames * channelCount * bytesPerSample;
+    if ((uint32_t)room.wav.fileBytes < headerBytes + dataBytes)
         return false;
-    const uint32_t paddingBytes = (uint32_t)room.fileBytes - headerBytes - dataBytes;
+    const uint32_t paddingBytes = (uint32_t)room.wav.fileBytes - headerBytes - dataBytes;
     if (paddingBytes % 2 != 0)
         return false;
 
     putTag(bytes, "RIFF");
-    putU32(bytes, (uint32_t)room.fileBytes - 8);
+    putU32(bytes, (uint32_t)room.wav.fileBytes - 8);
     putTag(bytes, "WAVE");
     putTag(bytes, "fmt ");
     putU32(bytes, 16);
@@ -301,30 +356,30 @@ bool encodeWav(const RoomDesign& room, const std::array<std::vector<double>, cha
     putU32(bytes, sampleRate);
     putU32(bytes, sampleRate * channelCount * bytesPerSample);
     putU16(bytes, channelCount * bytesPerSample);
-    putU16(bytes, (uint32_t)room.bitsPerSample);
+    putU16(bytes, (uint32_t)room.wav.bitsPerSample);
     putTag(bytes, "JUNK");
     putU32(bytes, paddingBytes);
     bytes.insert(bytes.end(), paddingBytes, 0);
     putTag(bytes, "data");
     putU32(bytes, dataBytes);
 
-    const double fullScale = std::ldexp(1.0, room.bitsPerSample - 1) - 1.0;
+    const double fullScale = std::ldexp(1.0, room.wav.bitsPerSample - 1) - 1.0;
     Random dither{room.seed ^ 0xd17e4u};
-    for (int i = 0; i < room.frames; ++i)
+    for (int i = 0; i < room.wav.frames; ++i)
     {
         for (int c = 0; c < channelCount; ++c)
         {
             // Triangular dither of one step keeps the quiet end of the tail from turning into
             // truncation distortion at 16 bits.
             const double noise = 0.5 * (dither.nextUniform() + dither.nextUniform());
-            const double value = std::clamp(std::round(ir[(size_t)c][(size_t)i] * fullScale + noise), -fullScale,
-                                            fullScale);
+            const double value =
+                std::clamp(std::round(ir[(size_t)c][(size_t)i] * fullScale + noise), -fullScale, fullScale);
             const uint32_t word = (uint32_t)(int32_t)value;
             for (uint32_t b = 0; b < bytesPerSample; ++b)
                 bytes.push_back((uint8_t)(word >> (8 * b)));
         }
     }
-    return bytes.size() == (size_t)room.fileBytes;
+    return bytes.size() == (size_t)room.wav.fileBytes;
 }
 } // namespace
 
@@ -344,10 +399,10 @@ int main(int argc, char** argv)
         std::vector<uint8_t> bytes;
         if (!encodeWav(room, renderRoom(room), bytes))
         {
-            std::fprintf(stderr, "tovi_roomgen: %s does not fit its size\n", room.fileName);
+            std::fprintf(stderr, "tovi_roomgen: %s does not fit its size\n", room.wav.fileName);
             return 1;
         }
-        const std::string path = (folder / room.fileName).string();
+        const std::string path = (folder / room.wav.fileName).string();
         FILE* file = std::fopen(path.c_str(), "wb");
         bool ok = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (file != nullptr)

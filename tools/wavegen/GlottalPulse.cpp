@@ -55,8 +55,8 @@ double netFlow(double alpha, const LfTiming& t, double eps)
     const double wg = pi / t.tp;
     const double sinTe = std::sin(wg * t.te);
     const double e0 = -1.0 / (std::exp(alpha * t.te) * sinTe);
-    const double openArea =
-        e0 * (std::exp(alpha * t.te) * (alpha * sinTe - wg * std::cos(wg * t.te)) + wg) / (alpha * alpha + wg * wg);
+    const double openArea = e0 * (std::exp(alpha * t.te) * (alpha * sinTe - wg * std::cos(wg * t.te)) + wg) /
+                            (alpha * alpha + wg * wg);
     const double tb = 1.0 - t.te;
     const double returnArea =
         -(1.0 / (eps * t.ta)) * ((1.0 - std::exp(-eps * tb)) / eps - tb * std::exp(-eps * tb));
@@ -116,7 +116,8 @@ void fft(std::vector<std::complex<double>>& a)
 }
 } // namespace
 
-std::vector<std::complex<double>> glottalHarmonics(const GlottalShape& shape, int harmonicCount, double closurePhase)
+std::vector<std::complex<double>> glottalHarmonics(const GlottalShape& shape, int harmonicCount,
+                                                   double closurePhase)
 {
     const LfTiming t = timingFromShape(shape);
     const double eps = returnPhaseRate(t);

@@ -16,4 +16,5 @@ struct GlottalShape
 // One period of the glottal flow derivative as its complex Fourier series (index k = harmonic k),
 // scaled so that the excitation peak at glottal closure has magnitude 1 and shifted so that closure
 // falls at `closurePhase` of the period.
-std::vector<std::complex<double>> glottalHarmonics(const GlottalShape& shape, int harmonicCount, double closurePhase);
+std::vector<std::complex<double>> glottalHarmonics(const GlottalShape& shape, int harmonicCount,
+                                                   double closurePhase);

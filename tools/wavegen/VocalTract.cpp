@@ -17,23 +17,23 @@ constexpr FormantSet f(double f1, double b1, double f2, double b2, double f3, do
 // A baritone: between the classic bass and tenor singing formants, with the singer's formant
 // cluster of F3 to F5 around 2.5 to 3.3 kHz.
 const SingerFormants maleFormants{{{
-    f(330, 50, 650, 70, 2400, 110, 2800, 130, 3300, 150),  // u
-    f(420, 55, 780, 80, 2500, 110, 2750, 130, 3100, 150),  // o
-    f(630, 80, 1070, 90, 2450, 120, 2750, 130, 3200, 150), // a
-    f(400, 60, 1700, 90, 2500, 110, 3000, 130, 3450, 150), // e
-    f(280, 50, 1900, 100, 2650, 110, 3150, 130, 3550, 150) // i
-}},
-    1000.0};
+                                      f(330, 50, 650, 70, 2400, 110, 2800, 130, 3300, 150),  // u
+                                      f(420, 55, 780, 80, 2500, 110, 2750, 130, 3100, 150),  // o
+                                      f(630, 80, 1070, 90, 2450, 120, 2750, 130, 3200, 150), // a
+                                      f(400, 60, 1700, 90, 2500, 110, 3000, 130, 3450, 150), // e
+                                      f(280, 50, 1900, 100, 2650, 110, 3150, 130, 3550, 150) // i
+                                  }},
+                                  1000.0};
 
 // A mezzo-soprano: between the classic alto and soprano singing formants.
 const SingerFormants femaleFormants{{{
-    f(340, 55, 700, 65, 2650, 150, 3700, 180, 4950, 200),  // u
-    f(460, 70, 820, 80, 2800, 120, 3650, 150, 4950, 200),  // o
-    f(800, 90, 1150, 100, 2850, 130, 3700, 150, 4950, 200), // a
-    f(420, 70, 1900, 100, 2800, 130, 3500, 160, 4950, 200), // e
-    f(300, 55, 2250, 100, 2950, 120, 3800, 150, 4950, 200)  // i
-}},
-    1180.0};
+                                        f(340, 55, 700, 65, 2650, 150, 3700, 180, 4950, 200),   // u
+                                        f(460, 70, 820, 80, 2800, 120, 3650, 150, 4950, 200),   // o
+                                        f(800, 90, 1150, 100, 2850, 130, 3700, 150, 4950, 200), // a
+                                        f(420, 70, 1900, 100, 2800, 130, 3500, 160, 4950, 200), // e
+                                        f(300, 55, 2250, 100, 2950, 120, 3800, 150, 4950, 200)  // i
+                                    }},
+                                    1180.0};
 
 FormantSet vowelAt(const SingerFormants& singer, double position)
 {
@@ -95,7 +95,8 @@ std::complex<double> tractResponse(const FormantSet& formants, double upperSpaci
     std::complex<double> response(1.0, 0.0);
     for (const Formant& formant : formants)
         response *= resonance(formant, frequencyHz);
-    for (double f = formants.back().frequency + upperSpacingHz; f < upperResonanceLimitHz; f += upperSpacingHz)
+    for (double f = formants.back().frequency + upperSpacingHz; f < upperResonanceLimitHz;
+         f += upperSpacingHz)
         response *= resonance({f, upperBandwidthRatio * f}, frequencyHz);
     return response * radiationLift(frequencyHz);
 }

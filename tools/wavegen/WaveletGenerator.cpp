@@ -2,7 +2,8 @@
 // three dynamics layers each, one file per pitch step, every file a sequence of single-period
 // records that walk the vowel path u - o - a - e - i. Each record is one period of a
 // Liljencrants-Fant glottal pulse through the singer's formant resonators, built from its harmonics
-// so that it loops seamlessly, with the glottal closure at the same phase in every record.
+// so that it loops seamlessly. All records share one phase per harmonic, with the glottal closure
+// at the same phase of the period, so the voices' blends of records, layers and steps never cancel.
 //
 // Usage: tovi_wavegen <output folder>
 
@@ -65,12 +66,20 @@ struct Singer
 const double maleLowestHz = 73.416; // D2
 
 const Singer singers[] = {
-    {"kov", maleLowestHz, 13, &maleFormants, {2.7, 2.5, 2.2, 2.0, 1.5, 1.2, 1.0, 0.95, 0.9, 0.85, 0.8, 0.7, 0.6},
+    {"kov",
+     maleLowestHz,
+     13,
+     &maleFormants,
+     {2.7, 2.5, 2.2, 2.0, 1.5, 1.2, 1.0, 0.95, 0.9, 0.85, 0.8, 0.7, 0.6},
      0x6b6f76u},
     // ilvane's lowest file sits eight steps above kov's, so in the mixed set her fourth file lies one
     // step above kov's eleventh and the steps keep falling across the joint.
-    {"ilvane", maleLowestHz * std::pow(2.0, 8.0 * semitonesPerStep / 12.0), 12, &femaleFormants,
-     {2.5, 2.2, 1.9, 1.6, 1.3, 1.1, 1.0, 0.9, 0.8, 0.7, 0.6, 0.5, 0.0}, 0x696c76u},
+    {"ilvane",
+     maleLowestHz* std::pow(2.0, 8.0 * semitonesPerStep / 12.0),
+     12,
+     &femaleFormants,
+     {2.5, 2.2, 1.9, 1.6, 1.3, 1.1, 1.0, 0.9, 0.8, 0.7, 0.6, 0.5, 0.0},
+     0x696c76u},
 };
 
 struct Random
@@ -110,7 +119,35 @@ struct Record
     std::vector<double> samples;
 };
 
-std::vector<double> synthesisePeriod(const std::vector<std::complex<double>>& glottal, const SingerFormants& singer,
+// One period as ceil(length) samples. A voice reads a record over [0, length) and blends, at position
+// p, the sample before p with the one at p, so at the start of each period it blends the last sample
+// with the first. The last sample is therefore taken one sample before the period's end (length - 1)
+// rather than at its own index: the loop then closes to within a quarter of one sample's step.
+// Every record of every file takes one phase per harmonic: that of the middle layer's glottal pulse,
+// closing at `closurePhase`, through a neutral vowel's tract at a middle pitch. That gives each
+// period the shape of a voice (an excitation at closure, then decaying ringing), while records differ
+// only in how strong each harmonic is. A voice reads and blends neighbouring records, layers and pitch
+// steps at one phase; with the formants' own phases (which turn by half a cycle across each formant)
+// a harmonic that passes a formant between two steps would meet its neighbour in opposition.
+constexpr double phaseReferencePitchHz = 130.0;
+constexpr FormantSet neutralVowel{{{500, 60}, {1500, 90}, {2500, 120}, {3500, 150}, {4500, 200}}};
+constexpr double neutralUpperSpacingHz = 1000.0;
+
+std::vector<double> sharedHarmonicPhases(const std::vector<std::complex<double>>& middleLayerPulse)
+{
+    std::vector<double> phases(middleLayerPulse.size(), 0.0);
+    for (size_t k = 1; k < phases.size(); ++k)
+        phases[k] = std::arg(middleLayerPulse[k] * tractResponse(neutralVowel, neutralUpperSpacingHz,
+                                                                 phaseReferencePitchHz * (double)k));
+    return phases;
+}
+
+// One period as ceil(length) samples. A voice reads a record over [0, length) and blends, at position
+// p, the sample before p with the one at p, so at the start of each period it blends the last sample
+// with the first. The last sample is therefore taken one sample before the period's end (length - 1)
+// rather than at its own index: the loop then closes to within a quarter of one sample's step.
+std::vector<double> synthesisePeriod(const std::vector<std::complex<double>>& glottal,
+                                     const std::vector<double>& phases, const SingerFormants& singer,
                                      const FormantSet& formants, double fundamentalHz, double length)
 {
     const int sampleCount = (int)std::ceil(length);
@@ -122,15 +159,22 @@ std::vector<double> synthesisePeriod(const std::vector<std::complex<double>>& gl
             break;
         double taper = 1.0;
         if (harmonicHz > bandTaperStartHz)
-            taper = 0.5 + 0.5 * std::cos(pi * (harmonicHz - bandTaperStartHz) / (bandLimitHz - bandTaperStartHz));
+            taper =
+                0.5 + 0.5 * std::cos(pi * (harmonicHz - bandTaperStartHz) / (bandLimitHz - bandTaperStartHz));
 
-        std::complex<double> phasor = 2.0 * taper * glottal[k] * tractResponse(formants, singer.upperSpacingHz, harmonicHz);
-        const std::complex<double> step = std::polar(1.0, 2.0 * pi * (double)k / length);
-        for (double& s : samples)
+        const double magnitude = 2.0 * taper * std::abs(glottal[k]) *
+                                 std::abs(tractResponse(formants, singer.upperSpacingHz, harmonicHz));
+        const std::complex<double> harmonic = std::polar(magnitude, phases[k]);
+        const double radiansPerSample = 2.0 * pi * (double)k / length;
+        const std::complex<double> step = std::polar(1.0, radiansPerSample);
+        std::complex<double> phasor = harmonic;
+        for (int n = 0; n < sampleCount - 1; ++n)
         {
-            s += phasor.real();
+            samples[(size_t)n] += phasor.real();
             phasor *= step;
         }
+        samples[(size_t)sampleCount - 1] +=
+            (harmonic * std::polar(1.0, radiansPerSample * (length - 1.0))).real();
     }
     return samples;
 }
@@ -145,7 +189,8 @@ double rms(const std::vector<double>& samples, double length)
 }
 
 std::vector<Record> makeFile(const Singer& singer, int fileNumber, int layer,
-                             const std::vector<std::complex<double>>& glottal)
+                             const std::vector<std::complex<double>>& glottal,
+                             const std::vector<double>& phases)
 {
     const double stepHz = singer.lowestStepHz * std::pow(2.0, (fileNumber - 1) * semitonesPerStep / 12.0);
     Random random{singer.seed * 1000003u + (uint64_t)fileNumber * 131u + (uint64_t)layer};
@@ -169,7 +214,8 @@ std::vector<Record> makeFile(const Singer& singer, int fileNumber, int layer,
             formant.bandwidth *= layerVoicings[(size_t)layer].bandwidthScale;
         formants = tuneToPitch(formants, record.frequency);
 
-        record.samples = synthesisePeriod(glottal, *singer.formants, formants, record.frequency, record.length);
+        record.samples =
+            synthesisePeriod(glottal, phases, *singer.formants, formants, record.frequency, record.length);
         rawLevels[(size_t)r] = rms(record.samples, record.length);
     }
 
@@ -179,8 +225,8 @@ std::vector<Record> makeFile(const Singer& singer, int fileNumber, int layer,
         logMean += std::log(level);
     logMean /= recordsPerFile;
 
-    const double target = loudRecordRms * layerVoicings[(size_t)layer].level /
-                          singer.loaderGainByFile[(size_t)fileNumber - 1];
+    const double target =
+        loudRecordRms * layerVoicings[(size_t)layer].level / singer.loaderGainByFile[(size_t)fileNumber - 1];
     for (int r = 0; r < recordsPerFile; ++r)
     {
         const double natural = std::exp(0.5 * (std::log(rawLevels[(size_t)r]) - logMean));
@@ -205,7 +251,8 @@ std::vector<Record> makeFile(const Singer& singer, int fileNumber, int layer,
     {
         double sum = 0.0;
         int count = 0;
-        for (int i = std::max(0, r - smoothingRadius); i <= std::min(recordsPerFile - 1, r + smoothingRadius); ++i)
+        for (int i = std::max(0, r - smoothingRadius); i <= std::min(recordsPerFile - 1, r + smoothingRadius);
+             ++i)
         {
             sum += records[(size_t)i].frequency;
             ++count;
@@ -277,6 +324,7 @@ int main(int argc, char** argv)
     for (int layer = 0; layer < layerCount; ++layer)
         glottalByLayer[(size_t)layer] =
             glottalHarmonics(layerVoicings[(size_t)layer].glottis, harmonicLimit, closurePhase);
+    const std::vector<double> phases = sharedHarmonicPhases(glottalByLayer[1]);
 
     double loudestPeak = 0.0;
     for (const Singer& singer : singers)
@@ -285,7 +333,8 @@ int main(int argc, char** argv)
         {
             for (int fileNumber = 1; fileNumber <= singer.stepCount; ++fileNumber)
             {
-                const auto records = makeFile(singer, fileNumber, layer, glottalByLayer[(size_t)layer]);
+                const auto records =
+                    makeFile(singer, fileNumber, layer, glottalByLayer[(size_t)layer], phases);
                 const std::string name = std::string(singer.stem) + "_d" + std::to_string(layer + 1) + "_" +
                                          std::to_string(fileNumber) + ".wlt";
                 bool ok = false;
