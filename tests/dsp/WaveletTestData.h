@@ -26,7 +26,8 @@ struct WaveletFileBuilder
         put32(8, &frequency);
         put32(12, &smoothedFrequency);
         put32(24, &count);
-        std::memcpy(bytes.data() + start + 32, samples.data(), 2 * samples.size());
+        if (!samples.empty())
+            std::memcpy(bytes.data() + start + 32, samples.data(), 2 * samples.size());
     }
 
     // One sine-like period of n samples at the given peak, starting at phase.
@@ -42,7 +43,8 @@ struct WaveletFileBuilder
     bool parseInto(WaveletBank& bank) const
     {
         std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
-        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(copy.get(), bytes.data(), bytes.size());
         return bank.parse(std::move(copy), bytes.size());
     }
 };
