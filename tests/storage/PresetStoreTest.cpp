@@ -37,7 +37,9 @@ protected:
     {
         juce::StringArray names;
 
-        for (const auto& preset : store->getCategories()[categoryIndex].presets)
+        const auto category = store->getCategories()[categoryIndex];
+
+        for (const auto& preset : category.presets)
             names.add(preset.name);
 
         return names;
@@ -101,13 +103,14 @@ TEST_F(PresetStoreTest, CategoriesComeInThreeRunsInFolderOrder)
     for (int i = 0; i < categories.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(categories[i].index, i);
-        EXPECT_EQ(categories[i].writable, writable[i]);
-        EXPECT_EQ(categories[i].folder, folders[i]);
+        const auto& category = categories.getReference(i);
+        EXPECT_EQ(category.index, i);
+        EXPECT_EQ(category.writable, writable[i]);
+        EXPECT_EQ(category.folder, folders[i]);
 
-        for (int p = 0; p < categories[i].presets.size(); ++p)
+        for (int p = 0; p < category.presets.size(); ++p)
         {
-            const auto& preset = categories[i].presets.getReference(p);
+            const auto& preset = category.presets.getReference(p);
             EXPECT_TRUE(preset.valid);
             EXPECT_EQ(preset.presetIndex, p);
             EXPECT_EQ(preset.categoryIndex, i);

@@ -9,14 +9,15 @@
 
 namespace storage_test
 {
-// A fresh temporary directory, removed again with everything in it. The data folder lies two levels
-// below it, as it does below the common application data folder, and does not exist until written.
+// A fresh temporary directory, unique across the processes of a parallel test run, removed again with
+// everything in it. The data folder lies two levels below it, as it does below the common application
+// data folder, and does not exist until written.
 class TempDataFolder
 {
 public:
     TempDataFolder()
         : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("tovi_storage_test", "", false))
+                   .getChildFile("tovi_storage_test_" + juce::Uuid().toDashedString()))
     {
         root.createDirectory();
     }
