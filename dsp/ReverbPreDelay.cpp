@@ -5,6 +5,7 @@ bool ReverbPreDelay::resize(int newLength) noexcept
     const bool sized = SimdDelayLine::resize(newLength);
     setHeadDelay(0, headDelay[0]);
     setHeadDelay(1, headDelay[1]);
+    rememberOlderNeighbours();
     return sized;
 }
 
@@ -15,6 +16,7 @@ void ReverbPreDelay::jumpToDelay(const Float4& delaySamples) noexcept
     setHeadDelay(1, delaySamples);
     headGain[activeHead] = Float4::one();
     headGain[1 - activeHead] = Float4::zero();
+    rememberOlderNeighbours();
 }
 
 void ReverbPreDelay::startCrossFade(const Float4& d) noexcept
@@ -24,6 +26,23 @@ void ReverbPreDelay::startCrossFade(const Float4& d) noexcept
     headGain[activeHead] = Float4::zero();
     fadeRemaining = crossFadeLength;
     zeroDelay = allLanesZero(d);
+    rememberOlderNeighbours();
+}
+
+void ReverbPreDelay::clear() noexcept
+{
+    SimdDelayLine::clear();
+    rememberOlderNeighbours();
+}
+
+void ReverbPreDelay::rememberOlderNeighbours() noexcept
+{
+    if (buffer == nullptr)
+        return;
+
+    const Float4 nextWrite(static_cast<float>(writeIndex));
+    for (int head = 0; head < 2; ++head)
+        headOlder[head] = sampleAt(olderPositions(wrapBelowZero(nextWrite - headWholeDelay[head], length4)));
 }
 
 void ReverbPreDelay::setHeadDelay(int head, const Float4& delaySamples) noexcept

@@ -38,8 +38,16 @@ public:
             const Float4 fadingOut = static_cast<float>(fadeRemaining) * fadeStep;
             headGain[1 - activeHead] = fadingOut;
             headGain[activeHead] = 1.0f - fadingOut;
+
+            write(x);
+            const Float4 newest(static_cast<float>(writeIndex));
+            output = readHead(0, newest) * headGain[0];
+            output += readHead(1, newest) * headGain[1];
+            advanceWrite();
+            return output;
         }
-        else if (zeroDelay)
+
+        if (zeroDelay)
         {
             output = headGain[0] * x + headGain[1] * x;
             write(x);
@@ -47,21 +55,28 @@ public:
             return output;
         }
 
+        // Once a fade is over the idle head has gain 0, so only the active head is read.
         write(x);
-        const Float4 newest(static_cast<float>(writeIndex));
-        output = readHead(0, newest) * headGain[0];
-        output += readHead(1, newest) * headGain[1];
+        output = readHead(activeHead, Float4(static_cast<float>(writeIndex))) * headGain[activeHead];
         advanceWrite();
         return output;
     }
 
+    // Also re-reads the heads' remembered neighbours.
+    void clear() noexcept;
+
 private:
-    Float4 readHead(int head, const Float4& newest) const noexcept
+    // Reads after the current input is written, so age 0 is the input itself.
+    Float4 readHead(int head, const Float4& newest) noexcept
     {
-        const Float4 position = wrapBelowZero(newest - headWholeDelay[head], length4);
-        return headFrac[head] * sampleAt(olderPositions(position)) +
-               headOneMinusFrac[head] * sampleAt(position);
+        const Float4 newer = sampleAt(wrapBelowZero(newest - headWholeDelay[head], length4));
+        const Float4 value = headFrac[head] * headOlder[head] + headOneMinusFrac[head] * newer;
+        headOlder[head] = newer;
+        return value;
     }
+
+    // The older neighbour of each head's next read, from the line as it stands between two samples.
+    void rememberOlderNeighbours() noexcept;
 
     void setHeadDelay(int head, const Float4& delaySamples) noexcept;
 
@@ -77,4 +92,6 @@ private:
     Float4 headWholeDelay[2];
     Float4 headFrac[2];
     Float4 headOneMinusFrac[2];
+    // The older neighbour of each head's next read: the newer one of the read before.
+    Float4 headOlder[2];
 };

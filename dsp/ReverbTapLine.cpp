@@ -18,9 +18,18 @@ void ReverbTapLine::setTap(int index, const Float4& delaySamples, const Float4& 
     updateTapReads(index);
 }
 
+void ReverbTapLine::clear() noexcept
+{
+    SimdDelayLine::clear();
+    for (int k = 0; k < maxTaps; ++k)
+        updateTapReads(k);
+}
+
 void ReverbTapLine::setTapCount(int count) noexcept
 {
     tapCount = juce::jlimit(0, maxTaps, count);
+    for (int k = 0; k < maxTaps; ++k)
+        updateTapReads(k);
 }
 
 void ReverbTapLine::updateTapReads(int index) noexcept
@@ -33,4 +42,11 @@ void ReverbTapLine::updateTapReads(int index) noexcept
     tapWholeDelays[index] = trunc4(tapDelay);
     tapFracs[index] = tapDelay - tapWholeDelays[index];
     tapOneMinusFracs[index] = 1.0f - tapFracs[index];
+
+    if (buffer != nullptr)
+    {
+        const Float4 newer =
+            wrapBelowZero(Float4(static_cast<float>(writeIndex)) - tapWholeDelays[index], length4);
+        tapOlder[index] = sampleAt(olderPositions(newer));
+    }
 }

@@ -30,15 +30,18 @@ public:
         const Float4 newest(static_cast<float>(writeIndex));
         for (int k = 0; k < tapCount; ++k)
         {
-            const Float4 position = wrapBelowZero(newest - tapWholeDelays[k], length4);
-            const Float4 older = sampleAt(olderPositions(position));
-            sum += (tapFracs[k] * older + tapOneMinusFracs[k] * sampleAt(position)) * tapGains[k];
+            const Float4 newer = sampleAt(wrapBelowZero(newest - tapWholeDelays[k], length4));
+            sum += (tapFracs[k] * tapOlder[k] + tapOneMinusFracs[k] * newer) * tapGains[k];
+            tapOlder[k] = newer;
         }
         write(x);
         advanceWrite();
         output = horizontalSum(sum);
         return output;
     }
+
+    // Also forgets the remembered older neighbours.
+    void clear() noexcept;
 
 private:
     void updateTapReads(int index) noexcept;
@@ -52,4 +55,6 @@ private:
     Float4 tapWholeDelays[maxTaps];
     Float4 tapFracs[maxTaps];
     Float4 tapOneMinusFracs[maxTaps];
+    // The older neighbour of each tap's next read: the newer one of the read before.
+    Float4 tapOlder[maxTaps];
 };

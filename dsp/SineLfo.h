@@ -26,8 +26,17 @@ public:
     {
         const Float4 index = max4(trunc4(phase), Float4::zero());
         frac = phase - index;
-        const Float4 nextIndex = wrapAtLength(index + 1.0f, tableLength);
-        const Float4 out = frac * gather(table.get(), nextIndex) + (1.0f - frac) * gather(table.get(), index);
+
+        // The phase moves by a fraction of an entry per sample: the two entries are re-read only when
+        // it has crossed into another one.
+        if (!allLanesZero(index - readIndex))
+        {
+            readIndex = index;
+            lower = gather(table.get(), index);
+            upper = gather(table.get(), wrapAtLength(index + 1.0f, tableLength));
+        }
+
+        const Float4 out = frac * upper + (1.0f - frac) * lower;
         phase = wrapAtLength(phase + increment, tableLength);
         return out;
     }
@@ -38,4 +47,8 @@ private:
     Float4 increment;
     Float4 tableLength{static_cast<float>(tableSize)};
     Float4 frac;
+
+    // Entries last read: index (-1 before the first read), index + 1 (wrapped), and their values.
+    Float4 readIndex{-1.0f};
+    Float4 lower, upper;
 };
