@@ -115,12 +115,11 @@ juce::AudioProcessor::BusesProperties FennorAudioProcessor::makeBusesProperties(
     return BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-FennorAudioProcessor::FennorAudioProcessor() : FennorAudioProcessor(Environment{})
-{
-}
+FennorAudioProcessor::FennorAudioProcessor() : FennorAudioProcessor(Environment{}) {}
 
 FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
-    : juce::AudioProcessor(makeBusesProperties()), environment(env), appFolders(makeAppFolders(env.dataFolder)),
+    : juce::AudioProcessor(makeBusesProperties()), environment(env),
+      appFolders(makeAppFolders(env.dataFolder)),
       reverb(reverbPreDelay, reverbDecay, reverbDamping, reverbSpread, reverbModulationRate),
       stepMapStorage(std::make_unique<WaveletStepMap>()), waveletStepMap(stepMapStorage.get()),
       presetStore(factoryPresetFolder, userPresetFolder, appFolders.getBaseFolder()),
@@ -179,9 +178,9 @@ void FennorAudioProcessor::loadRooms()
         int size = 0;
         const char* data = Resources::getNamedResource(roomResources[i], size);
         if (data != nullptr && size > 0)
-            roomConvolutions[(size_t)i].loadImpulseResponse(data, (size_t)size, juce::dsp::Convolution::Stereo::yes,
-                                                            juce::dsp::Convolution::Trim::no, 0,
-                                                            juce::dsp::Convolution::Normalise::yes);
+            roomConvolutions[(size_t)i].loadImpulseResponse(
+                data, (size_t)size, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
+                juce::dsp::Convolution::Normalise::yes);
     }
 }
 
@@ -227,7 +226,8 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
 {
     // The host's true rate: every filter corner is kept below 0.45 of it instead.
     const double rate = (std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
-    chunkSamples = juce::jlimit(1, maxChunkSamples, maximumBlockSize > 0 ? maximumBlockSize : maxChunkSamples);
+    chunkSamples =
+        juce::jlimit(1, maxChunkSamples, maximumBlockSize > 0 ? maximumBlockSize : maxChunkSamples);
 
     outputPeaks[0] = 0.0f;
     outputPeaks[1] = 0.0f;
@@ -236,8 +236,8 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
     lowPassFilter.reset();
 
     const Float4 rate4((float)rate);
-    lowPassFilter.setCoefficients(makeLowPassWithQ(rate4, Float4(cornerBelowNyquist(fixedLowPassHz, rate)),
-                                                   Float4(fixedLowPassQ)));
+    lowPassFilter.setCoefficients(
+        makeLowPassWithQ(rate4, Float4(cornerBelowNyquist(fixedLowPassHz, rate)), Float4(fixedLowPassQ)));
 
     reverbReturnSmoother.setRampLength(activationRampLength);
     reverbReturnSmoother.jumpTo(2.0f * normalisedValue(ParameterIndex::reverbLevel));
@@ -312,13 +312,14 @@ void FennorAudioProcessor::processChunk(float* left, float* right, int n, int nu
     // Tone filters take new coefficients at each block; their states carry over.
     const float airGain = (float)(0.1 + 0.9 * (double)parameterSnapshot[ParameterIndex::air]);
     const float noseGain = decibelsToGain(12.0f * parameterSnapshot[ParameterIndex::nose] - 6.0f);
-    airFilter.setCoefficients(makeHighShelf(rate4, Float4(cornerBelowNyquist(airShelfHz, rate)), Float4(airShelfQ),
-                                            Float4(airGain)));
+    airFilter.setCoefficients(makeHighShelf(rate4, Float4(cornerBelowNyquist(airShelfHz, rate)),
+                                            Float4(airShelfQ), Float4(airGain)));
     noseFilter.setCoefficients(
         makePeak(rate4, Float4(cornerBelowNyquist(nosePeakHz, rate)), Float4(nosePeakQ), Float4(noseGain)));
 
     const long voices = std::lround(parameterSnapshot[ParameterIndex::numVoices]);
-    const float outputGain = normalisedValue(ParameterIndex::outputGain) * (voices == 2 ? twoVoiceGain : 1.0f);
+    const float outputGain =
+        normalisedValue(ParameterIndex::outputGain) * (voices == 2 ? twoVoiceGain : 1.0f);
     const float reverbReturn = 2.0f * normalisedValue(ParameterIndex::reverbLevel);
     const float roomLevel = 3.0f * normalisedValue(ParameterIndex::roomLevel);
     for (auto* smoother : {&outputGainSmoother, &reverbReturnSmoother, &roomLevelSmoother})
@@ -444,7 +445,8 @@ void FennorAudioProcessor::readState(const void* data, int size, bool isPreset)
     {
         float value = reader.readFloat();
         if (!std::isfinite(value))
-            value = parameters[(size_t)i]->getNormalisableRange().convertTo0to1(parameterTable[(size_t)i].defaultValue);
+            value = parameters[(size_t)i]->getNormalisableRange().convertTo0to1(
+                parameterTable[(size_t)i].defaultValue);
         parameters[(size_t)i]->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, value));
     }
 
@@ -548,7 +550,8 @@ void FennorAudioProcessor::loadWaveletSet(int index)
     // Read and check the whole set before touching anything the voices use.
     auto loaded = std::make_unique<WaveletSets::LoadedSet>();
     juce::String error;
-    const juce::File waveletFolder = appFolders.getFactoryRoot().getChildFile("appdata").getChildFile("Wavelets");
+    const juce::File waveletFolder =
+        appFolders.getFactoryRoot().getChildFile("appdata").getChildFile("Wavelets");
 
     suspendProcessing(true);
 
@@ -580,8 +583,9 @@ void FennorAudioProcessor::loadWaveletSet(int index)
     for (int i = 0; i < numVoices; ++i)
     {
         auto voice = std::make_unique<WaveVoice>(synth);
-        voice->setWaveletData(&waveletStepMap, recordTables.data(), waveletRecordCounts.data(), stepFrequencies.data(),
-                              parameterSnapshot.data(), stepCount, layerCount, lfoShapes);
+        voice->setWaveletData(&waveletStepMap, recordTables.data(), waveletRecordCounts.data(),
+                              stepFrequencies.data(), parameterSnapshot.data(), stepCount, layerCount,
+                              lfoShapes);
         synth.addVoice(voice.release());
     }
 

@@ -100,7 +100,10 @@ public:
     // Editor: the running output peaks since the last call, read and reset in one step.
     float takeOutputPeak(int channel) noexcept;
 
-    juce::AudioParameterFloat* getParameterObject(int index) const noexcept { return parameters[(size_t)index]; }
+    juce::AudioParameterFloat* getParameterObject(int index) const noexcept
+    {
+        return parameters[(size_t)index];
+    }
     const ParameterSnapshot& getParameterSnapshot() const noexcept { return parameterSnapshot; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     int getWaveletSetIndex() const noexcept { return waveletSetIndex.load(); }

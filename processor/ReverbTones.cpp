@@ -42,14 +42,14 @@ enum Row
 };
 
 const char* const toneNames[numTones] = {"Normal", "Dark", "Bright", "Cold", "Warm", "Boomy"};
-const char* const resourceNames[numTones] = {"normal_drp", "dark_drp",  "bright_drp",
+const char* const resourceNames[numTones] = {"normal_drp", "dark_drp", "bright_drp",
                                              "cold_drp",   "warm_drp", "boomy_drp"};
 } // namespace
 
-#define TOVI_TONE_ROW(i, name, kind, lo, hi, def, unit, choices)                                           \
-    ParameterSpec                                                                                          \
-    {                                                                                                      \
-        i, kind, lo, hi, def, name, unit, name, choices                                                    \
+#define TOVI_TONE_ROW(i, name, kind, lo, hi, def, unit, choices)                                             \
+    ParameterSpec                                                                                            \
+    {                                                                                                        \
+        i, kind, lo, hi, def, name, unit, name, choices                                                      \
     }
 
 const std::array<ParameterSpec, numRows> table{{
@@ -105,8 +105,8 @@ ToneSettings readToneSettings(const void* data, int size) noexcept
         if (offset + 4 > available)
             break; // a word cut short reads as 0, like the rows after it
 
-        const uint32_t bits = (uint32_t)bytes[offset] | ((uint32_t)bytes[offset + 1] << 8)
-                              | ((uint32_t)bytes[offset + 2] << 16) | ((uint32_t)bytes[offset + 3] << 24);
+        const uint32_t bits = (uint32_t)bytes[offset] | ((uint32_t)bytes[offset + 1] << 8) |
+                              ((uint32_t)bytes[offset + 2] << 16) | ((uint32_t)bytes[offset + 3] << 24);
         std::memcpy(&words[(size_t)row], &bits, sizeof(float));
         if (!std::isfinite(words[(size_t)row]))
             words[(size_t)row] = 0.0f;

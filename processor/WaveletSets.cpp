@@ -169,7 +169,8 @@ bool readSet(const juce::File& waveletFolder, int set, LoadedSet& result, juce::
 
             const WaveletRecord* records = bank.getRecords();
             for (int r = 0; r < count; ++r)
-                if (!isUsableFrequency(records[r].smoothedFrequency) || !isUsableFrequency(records[r].frequency))
+                if (!isUsableFrequency(records[r].smoothedFrequency) ||
+                    !isUsableFrequency(records[r].frequency))
                 {
                     error = "Frequency out of range in " + name;
                     return false;
@@ -185,7 +186,8 @@ bool readSet(const juce::File& waveletFolder, int set, LoadedSet& result, juce::
     for (int step = 0; step < info.steps; ++step)
     {
         const float frequency = loaded->stepFrequencies[(size_t)step];
-        if (!isUsableFrequency(frequency) || (step > 0 && !(loaded->stepFrequencies[(size_t)step - 1] > frequency)))
+        if (!isUsableFrequency(frequency) ||
+            (step > 0 && !(loaded->stepFrequencies[(size_t)step - 1] > frequency)))
         {
             error = "Step frequencies of set " + juce::String(info.name) + " do not fall from step to step";
             return false;
