@@ -300,12 +300,14 @@ void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
             synth.renderNextBlock(chunk, chunkMidi, 0, length);
         }
 
-        processChunk(channels[0], channels[1], length, numChannels);
+        processOutputChain(channels[0], channels[1], length);
     }
 }
 
-void FennorAudioProcessor::processChunk(float* left, float* right, int n, int numChannels) noexcept
+void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) noexcept
 {
+    jassert(n <= maxChunkSamples);
+    n = juce::jmin(n, maxChunkSamples);
     const double rate = currentSampleRate;
     const Float4 rate4((float)rate);
 
@@ -358,7 +360,7 @@ void FennorAudioProcessor::processChunk(float* left, float* right, int n, int nu
     }
 
     float* sends[2] = {sendLeft, sendRight};
-    reverb.process(sends, n, juce::jmin(2, numChannels));
+    reverb.process(sends, n, 2);
 
     float peakLeft = 0.0f, peakRight = 0.0f;
     for (int i = 0; i < n; ++i)
@@ -484,7 +486,8 @@ void FennorAudioProcessor::readState(const void* data, int size, bool isPreset)
     {
         const auto categoryHash = (juce::int32)reader.readInt();
         const auto presetHash = (juce::int32)reader.readInt();
-        presetStore.selectPresetByHash(categoryHash, presetHash);
+        if (!presetStore.selectPresetByHash(categoryHash, presetHash))
+            presetStore.invalidateCurrentPreset();
     }
 
     sendChangeMessage();
@@ -561,13 +564,17 @@ void FennorAudioProcessor::loadWaveletSet(int index)
         stepCount = 0;
         layerCount = 0;
         waveletSetIndex = -1;
-        environment.notifier->notifyMissingFiles();
+        // One message per failing set: a state restored right after a failed load asks again quietly.
+        if (index != lastFailedSetIndex)
+            environment.notifier->notifyMissingFiles();
+        lastFailedSetIndex = index;
         return;
     }
 
     synth.clearVoices(); // under the synthesiser's lock
 
     waveletSetIndex = index;
+    lastFailedSetIndex = -1;
     stepCount = loaded->steps;
     layerCount = loaded->layers;
     stepFrequencies = loaded->stepFrequencies;

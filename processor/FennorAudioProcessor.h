@@ -97,6 +97,10 @@ public:
     int getLfoShape(int lane) const noexcept;
     void setLfoShape(int shape, int lane, bool rebuild);
 
+    // The chain after the voices, on a stereo block of at most maxChunkSamples: tone filters, sends,
+    // room, reverb, return, output gain and peak meters. processBlock runs it after the synthesiser.
+    void processOutputChain(float* left, float* right, int numSamples) noexcept;
+
     // Editor: the running output peaks since the last call, read and reset in one step.
     float takeOutputPeak(int channel) noexcept;
 
@@ -128,7 +132,6 @@ private:
     static BusesProperties makeBusesProperties();
 
     void refreshParameterSnapshot() noexcept;
-    void processChunk(float* left, float* right, int numSamples, int numChannels) noexcept;
     void loadRooms();
     void applyStartUpPreset();
     float normalisedValue(int index) const noexcept;
@@ -138,6 +141,7 @@ private:
     AppFolders appFolders;
     std::atomic<float> outputPeaks[2]{{0.0f}, {0.0f}};
     std::atomic<int> waveletSetIndex{-1};
+    int lastFailedSetIndex = -1;
     LfoShapeSet lfoShapes;
     std::array<std::atomic<int>, numLfoShapes> lfoShapeIndices{};
     std::array<std::vector<float>, 2> sendBuffers;

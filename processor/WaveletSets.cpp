@@ -133,6 +133,7 @@ bool readSet(const juce::File& waveletFolder, int set, LoadedSet& result, juce::
 
     for (int layer = 0; layer < info.layers; ++layer)
     {
+        float higherStepFrequency = 0.0f;
         for (int step = 0; step < info.steps; ++step)
         {
             const juce::String name = getFileName(set, layer, step);
@@ -176,8 +177,15 @@ bool readSet(const juce::File& waveletFolder, int set, LoadedSet& result, juce::
                     return false;
                 }
 
-            // Each layer overwrites the step's frequency: the last layer's files decide it.
-            loaded->stepFrequencies[(size_t)step] = computeStepFrequency(records, count);
+            // Every layer must fall from step to step; the last layer's files decide the frequency.
+            const float frequency = computeStepFrequency(records, count);
+            if (!isUsableFrequency(frequency) || (step > 0 && !(higherStepFrequency > frequency)))
+            {
+                error = "Step frequencies do not fall at " + name;
+                return false;
+            }
+            higherStepFrequency = frequency;
+            loaded->stepFrequencies[(size_t)step] = frequency;
             loaded->copies[(size_t)(step + maxSteps * layer)] = bank.makeScaledCopy(getStepGain(set, step));
             bank.release();
         }

@@ -60,6 +60,17 @@ struct ProcessorRig
     std::unique_ptr<FennorAudioProcessor> processor;
 };
 
+// JUCE keeps the float parameter's normalised accessors private; the base class exposes them.
+inline float normalisedOf(const juce::AudioProcessorParameter* parameter)
+{
+    return parameter->getValue();
+}
+
+inline float normalisedDefaultOf(const juce::AudioProcessorParameter* parameter)
+{
+    return parameter->getDefaultValue();
+}
+
 inline bool allFinite(const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
