@@ -104,7 +104,9 @@ private:
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
-    void renderLayer(int layer, int start, int end, const BlockConstants& block) noexcept;
+    struct LayerState;
+    void renderLayers(int start, int end, const BlockConstants& block) noexcept;
+    void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
 
     WaveSynth& synth;
