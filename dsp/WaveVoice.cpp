@@ -137,6 +137,20 @@ struct WaveVoice::BlockConstants
     float ctrl2GainMod;
 };
 
+// The records the four players around a layer's step and dynamics
+// positions read, for the positions and fade records they were chosen for.
+struct WaveVoice::ReadChoice
+{
+    int lowStep = -1;
+    int highStep = -1;
+    int lowLayer = -1;
+    int highLayer = -1;
+    float outWeight = -1.0f;
+    float inWeight = -1.0f;
+    const WaveletRecord* fadingOut[4] = {};
+    const WaveletRecord* fadingIn[4] = {};
+};
+
 // What one unison layer carries through a block.
 struct WaveVoice::LayerState
 {
@@ -148,6 +162,7 @@ struct WaveVoice::LayerState
     Float4 phase;
     float left;
     float right;
+    ReadChoice choice;
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
@@ -581,22 +596,39 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
 
     const WaveletPlayer::ReadPosition read = master.step(block.speed, block.keep, ratio);
 
-    // The four players around the step and layer positions, each read
-    // at the master's phase from both records of the fade.
-    const WaveletPlayer& lowLow = players[static_cast<size_t>(playerStride * lowStep + lowLayer)];
-    const WaveletPlayer& highLow = players[static_cast<size_t>(playerStride * highStep + lowLayer)];
-    const WaveletPlayer& lowHigh = players[static_cast<size_t>(playerStride * lowStep + highLayer)];
-    const WaveletPlayer& highHigh = players[static_cast<size_t>(playerStride * highStep + highLayer)];
+    // The four players around the step and layer positions, each read at
+    // the master's phase from both records of the fade. The records change
+    // only with the positions or at a period start, so the choice is kept.
+    ReadChoice& choice = layer.choice;
+    if (lowStep != choice.lowStep || highStep != choice.highStep || lowLayer != choice.lowLayer ||
+        highLayer != choice.highLayer || read.outWeight != choice.outWeight ||
+        read.inWeight != choice.inWeight)
+    {
+        choice.lowStep = lowStep;
+        choice.highStep = highStep;
+        choice.lowLayer = lowLayer;
+        choice.highLayer = highLayer;
+        choice.outWeight = read.outWeight;
+        choice.inWeight = read.inWeight;
+        const WaveletPlayer* around[4] = {&players[static_cast<size_t>(playerStride * lowStep + lowLayer)],
+                                          &players[static_cast<size_t>(playerStride * highStep + lowLayer)],
+                                          &players[static_cast<size_t>(playerStride * lowStep + highLayer)],
+                                          &players[static_cast<size_t>(playerStride * highStep + highLayer)]};
+        for (int k = 0; k < 4; ++k)
+        {
+            choice.fadingOut[k] = &around[k]->recordAt(read.outWeight);
+            choice.fadingIn[k] = &around[k]->recordAt(read.inWeight);
+        }
+    }
+
     const Float4 fadingOut = WaveletPlayer::readRecords(
-        lowLow.recordAt(read.outWeight), highLow.recordAt(read.outWeight), lowHigh.recordAt(read.outWeight),
-        highHigh.recordAt(read.outWeight), read.phase);
+        *choice.fadingOut[0], *choice.fadingOut[1], *choice.fadingOut[2], *choice.fadingOut[3], read.phase);
     // Once a fade has settled both sides are the same records.
     const Float4 fadingIn =
         read.inWeight == read.outWeight
             ? fadingOut
-            : WaveletPlayer::readRecords(lowLow.recordAt(read.inWeight), highLow.recordAt(read.inWeight),
-                                         lowHigh.recordAt(read.inWeight), highHigh.recordAt(read.inWeight),
-                                         read.phase);
+            : WaveletPlayer::readRecords(*choice.fadingIn[0], *choice.fadingIn[1], *choice.fadingIn[2],
+                                         *choice.fadingIn[3], read.phase);
     alignas(16) float q[4];
     ((1.0f - read.fade) * fadingOut + read.fade * fadingIn).store(q);
 
@@ -629,7 +661,8 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
                                   masterPlayers[layer],
                                   lfoPhases[layer],
                                   panLeft[layer],
-                                  panRight[layer]};
+                                  panRight[layer],
+                                  {}};
     }
 
     if (sounding == 2)

@@ -104,6 +104,7 @@ private:
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
+    struct ReadChoice;
     struct LayerState;
     void renderLayers(int start, int end, const BlockConstants& block) noexcept;
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
