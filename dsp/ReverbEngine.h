@@ -56,7 +56,7 @@ public:
     // Sizes every line and builds the algorithm tables for the rate, then starts silent with the
     // staged algorithm loaded. Does nothing when the rate equals the one prepared for; a rate that is
     // not a positive finite number is ignored. When an allocation fails the engine stays unprepared
-    // (process outputs nothing) until a later prepare succeeds.
+    // (process leaves its channels untouched) until a later prepare succeeds.
     void prepare(float newSampleRate) noexcept;
 
     // Clears every delay memory and filter state; the pre-delay heads and fade and the LFO phases stay.
