@@ -10,6 +10,22 @@
 // single-precision approximations evaluated with masks instead of branches, so four unrelated
 // values cost the same as one. Their operation order and float32 constants are fixed: results are
 // reproducible across builds (the project compiles with -ffp-contract=off and without fast-math).
+//
+// Contents:
+//   construction    Float4() (all 0), Float4(l0, l1, l2, l3), Float4(x) / fill(x), inLane0, zero, one,
+//                   load, store
+//   lane access     lane0 .. lane3, lane(i), broadcastLane0, broadcastLane2, splitLanes0And2
+//   arithmetic      + - * / (a float allowed on either side), += -= *=, /= float, unary -, multiplyAdd
+//   lane functions  min4, max4, abs4, sqrt4, trunc4, remainder4
+//   select          selectIfLess, selectIfLessOrEqual, selectIfGreaterOrEqual, allLanesZero
+//   wraps           wrapBelowZero, wrapAtLength
+//   shuffles        rotateLeft, shiftIn, joinLowHalves, pickOddLanes, replaceLane3, horizontalSum
+//   gather          gather(array, i0, i1, i2, i3), gather(array, indices)
+//   arrays          broadcastToFloat4, interleaveChannelsToFloat4
+//   kernels         cos4, sin4, sincos4, tan4, exp4, log4, pow4, decibelsToGain4
+//   scalars         decibelsToGain, decibelsToGainUnfloored
+//   constants       float4Point707, float4Half, float4Quarter, float4Zero
+//   memory          allocateAligned, allocateFloat4Array, freeAligned, AlignedArray<T>
 
 #include <cmath>
 #include <cstddef>

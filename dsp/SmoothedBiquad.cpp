@@ -27,6 +27,9 @@ void SmoothedBiquad::snapToTargets() noexcept
     q.snapToTarget();
     gain.snapToTarget();
     bypassGain.snapToTarget();
+    // Without a glide left to run nothing would recompute, and a filter caught mid-glide would keep
+    // coefficients that match none of its settings.
+    recompute();
 }
 
 void SmoothedBiquad::recompute() noexcept

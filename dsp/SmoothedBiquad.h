@@ -100,7 +100,8 @@ public:
     void setBypass(bool on) noexcept;
     bool isBypassed() const noexcept { return bypass; }
 
-    // Clears the state and puts every ramp at its target (no glide).
+    // Clears the state, puts every ramp at its target (no glide) and recomputes the coefficients for
+    // those targets.
     void snapToTargets() noexcept;
 
     Float4 process(const Float4& x) noexcept
