@@ -802,23 +802,27 @@ void ReverbEngine::processLayout(float* const* channels, int numSamples, int num
         tapLineB.processBlock(b.equalisedRight, b.earlyRight, n);
 
         for (int i = 0; i < n; ++i)
+            b.pair[i] = joinLowHalves(b.earlyLeft[i], b.earlyRight[i]);
+        diffuser.processBlock(b.pair, b.pair, n);
+        for (int i = 0; i < n; ++i)
         {
-            const Float4 diffused = diffuser.process(joinLowHalves(b.earlyLeft[i], b.earlyRight[i]));
             const Float4 direct = 1.0f - c.diffusion[i];
-            b.combInLeft[i] = direct * b.equalisedLeft[i] + c.diffusion[i] * diffused.broadcastLane0();
-            b.combInRight[i] = direct * b.equalisedRight[i] + c.diffusion[i] * diffused.broadcastLane2();
+            b.combInLeft[i] = direct * b.equalisedLeft[i] + c.diffusion[i] * b.pair[i].broadcastLane0();
+            b.combInRight[i] = direct * b.equalisedRight[i] + c.diffusion[i] * b.pair[i].broadcastLane2();
         }
 
         runCombBanks(true, n);
 
+        for (int i = 0; i < n; ++i)
+            b.pair[i] = joinLowHalves(horizontalSum(b.sumLeft[i]), horizontalSum(b.sumRight[i]));
+        outputAllpass.processBlock(b.pair, b.pair, n);
+
         Float4 outputs[8];
         for (int i = 0; i < n; ++i)
         {
-            const Float4 diffusedLate = outputAllpass.process(
-                joinLowHalves(horizontalSum(b.sumLeft[i]), horizontalSum(b.sumRight[i])));
             applyStagedEqValues(stagedPostEq, postEq, stagedPostEqPending);
             const Float4 late =
-                postEq.process(joinLowHalves(diffusedLate.broadcastLane0(), diffusedLate.broadcastLane2()));
+                postEq.process(joinLowHalves(b.pair[i].broadcastLane0(), b.pair[i].broadcastLane2()));
 
             const Float4& mix = c.mix[i];
             const Float4 earlyShare = float4Point707 * (1.0f - mix);

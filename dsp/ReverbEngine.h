@@ -162,6 +162,7 @@ private:
         Float4 combInRight[chunkLength];
         Float4 sumLeft[chunkLength];
         Float4 sumRight[chunkLength];
+        Float4 pair[chunkLength]; // a left-right pair through an all-pass
     };
 
     // A staged equaliser: the values last collected and the copies last passed to the equaliser.

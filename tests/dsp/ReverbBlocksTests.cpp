@@ -548,3 +548,32 @@ TEST(ReverbBlocks, TapLineBlocksMatchSampleBySample)
     }
     expectIdentical(expected, actual);
 }
+
+TEST(ReverbBlocks, AllpassBlocksMatchSampleBySample)
+{
+    constexpr int length = 500;
+    const std::vector<Float4> input = testSignal(length);
+
+    ReverbAllpass perSample, blocked;
+    for (ReverbAllpass* allpass : {&perSample, &blocked})
+    {
+        ASSERT_TRUE(allpass->resize(23));
+        allpass->setDelay(Float4(0.0f, 4.5f, 22.0f, 9.25f));
+        allpass->setCoefficient(Float4(0.5f, -0.7f, 0.6f, -0.3f));
+    }
+
+    std::vector<Float4> expected(length);
+    for (int i = 0; i < length; ++i)
+        expected[i] = perSample.process(input[i]);
+
+    // In place, as the engine runs it.
+    std::vector<Float4> actual = input;
+    int start = 0;
+    for (int b = 0; start < length; ++b)
+    {
+        const int n = std::min(blockLengths[b % 6], length - start);
+        blocked.processBlock(actual.data() + start, actual.data() + start, n);
+        start += n;
+    }
+    expectIdentical(expected, actual);
+}
