@@ -4,6 +4,10 @@
 
 // Early reflections: up to five four-lane taps (20 taps) read from one delay line and summed over
 // every tap and every lane. Each tap has its own fractional delay and gain per lane.
+//
+// A tap's older neighbour is the newer one it read the sample before, so each tap reads one entry per
+// lane and sample. (For a delay under one sample that is the line's oldest sample, not the last input;
+// the reverb's tables only give such delays to taps of gain 0.)
 class ReverbTapLine : public SimdDelayLine
 {
 public:
