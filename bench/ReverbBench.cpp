@@ -81,7 +81,12 @@ void juceReverb(benchmark::State& state)
     }
     reportPerSample(state);
 }
-} // namespace
+// On a busy machine the fastest of several repetitions is the steadiest figure.
+double fastest(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
 
-BENCHMARK(reverbEngine)->Name("ReverbEngine/algorithm")->DenseRange(0, 2);
-BENCHMARK(juceReverb)->Name("JuceReverb");
+BENCHMARK(reverbEngine)->Name("ReverbEngine/algorithm")->DenseRange(0, 2)->ComputeStatistics("min", fastest);
+BENCHMARK(juceReverb)->Name("JuceReverb")->ComputeStatistics("min", fastest);
+} // namespace

@@ -26,6 +26,44 @@ public:
     // x must hold the same value in every lane.
     Float4 processSerial(const Float4& x) noexcept { return step(x, shiftIn(state, x)); }
 
+    // n samples at once in the parallel form: output[i] = process(input[i]).
+    void processBlock(const Float4* input, Float4* output, int n) noexcept
+    {
+        int read[4];
+        toIndices(readPos, read);
+        const Float4 f = frac, g = oneMinusFrac, c = coefficient, d = delay;
+        Float4 older = lastRead;
+
+        for (int done = 0; done < n;)
+        {
+            const int run = runBeforeWrap(read, n - done);
+            const Float4* entries[4];
+            runEntries(read, entries);
+            Float4* const line = buffer.get() + writeIndex;
+            const Float4* const in = input + done;
+            Float4* const out = output + done;
+
+            for (int j = 0; j < run; ++j)
+            {
+                const Float4 current = readLanes(entries, j);
+                const Float4 v = selectIfLessOrEqual(d, Float4::zero(), in[j], f * older + g * current);
+                older = current;
+                const Float4 written = in[j] + c * v;
+                line[j] = written;
+                out[j] = v - c * written;
+            }
+
+            done += run;
+            advanceBy(read, run);
+            advanceWriteBy(run);
+        }
+
+        readPos = toPositions(read);
+        lastRead = older;
+        if (n > 0)
+            state = output[n - 1];
+    }
+
 private:
     Float4 step(const Float4& x, const Float4& feedIn) noexcept
     {

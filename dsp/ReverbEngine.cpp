@@ -243,27 +243,27 @@ void ReverbEngine::applyMailboxSetting(ReverbSettingsMailbox::Setting setting, f
             break;
         case Mailbox::preEqFrequency:
             stagedPreEq.frequency = value;
-            stagedEqValuesPending = true;
+            stagedPreEqPending = true;
             break;
         case Mailbox::preEqQ:
             stagedPreEq.q = value;
-            stagedEqValuesPending = true;
+            stagedPreEqPending = true;
             break;
         case Mailbox::preEqGain:
             stagedPreEq.gain = value;
-            stagedEqValuesPending = true;
+            stagedPreEqPending = true;
             break;
         case Mailbox::postEqFrequency:
             stagedPostEq.frequency = value;
-            stagedEqValuesPending = true;
+            stagedPostEqPending = true;
             break;
         case Mailbox::postEqQ:
             stagedPostEq.q = value;
-            stagedEqValuesPending = true;
+            stagedPostEqPending = true;
             break;
         case Mailbox::postEqGain:
             stagedPostEq.gain = value;
-            stagedEqValuesPending = true;
+            stagedPostEqPending = true;
             break;
         case Mailbox::preEqType:
             stagedPreEq.type = static_cast<int>(value);
@@ -322,9 +322,8 @@ void ReverbEngine::updateDamping(const Float4& hertz) noexcept
 
 void ReverbEngine::updateModulationRate(const Float4& hertz) noexcept
 {
-    const float entries = static_cast<float>(SineLfo::tableSize);
-    modCombA.getLfo().setIncrement((hertz + modulationRateOffsetsA) * entries / sampleRate4);
-    modCombB.getLfo().setIncrement((hertz + modulationRateOffsetsB) * entries / sampleRate4);
+    modCombA.getLfo().setIncrement(lfoIncrement(hertz, modulationRateOffsetsA));
+    modCombB.getLfo().setIncrement(lfoIncrement(hertz, modulationRateOffsetsB));
 }
 
 void ReverbEngine::updateModulationDepth(const Float4& samples) noexcept
@@ -538,33 +537,16 @@ void ReverbEngine::applyStagedEqValues(StagedEq& staged, SmoothedBiquad& eq) noe
     }
 }
 
-void ReverbEngine::applyStagedEqValues() noexcept
+void ReverbEngine::applyStagedEqValues(StagedEq& staged, SmoothedBiquad& eq, bool& pending) noexcept
 {
-    if (!stagedEqValuesPending)
+    if (!pending)
         return;
 
-    applyStagedEqValues(stagedPreEq, preEq);
-    applyStagedEqValues(stagedPostEq, postEq);
+    applyStagedEqValues(staged, eq);
 
-    // Staged values only change at block starts; a NaN never equals its copy and is passed on again
-    // every sample, so the check stays on while one is staged.
-    stagedEqValuesPending = false;
-    for (const StagedEq* staged : {&stagedPreEq, &stagedPostEq})
-        for (float value : {staged->frequency, staged->q, staged->gain})
-            stagedEqValuesPending = stagedEqValuesPending || std::isnan(value);
-}
-
-void ReverbEngine::stepRampedCoefficients() noexcept
-{
-    if (decaySmoother.isRamping())
-        updateCombGains(decaySmoother.next4());
-    if (dampingSmoother.isRamping())
-        updateDamping(dampingSmoother.next4());
-    if (modulationRateSmoother.isRamping())
-        updateModulationRate(modulationRateSmoother.next4());
-    if (modulationDepthSmoother.isRamping())
-        updateModulationDepth(modulationDepthSmoother.next4() * maxModulationSeconds * sampleRate);
-    applyStagedEqValues();
+    // Staged values only change at block starts, so one pass settles them; a NaN never equals its
+    // copy and is passed on again every sample.
+    pending = std::isnan(staged.frequency) || std::isnan(staged.q) || std::isnan(staged.gain);
 }
 
 void ReverbEngine::process(float* const* channels, int numSamples, int numChannels) noexcept
@@ -595,89 +577,306 @@ void ReverbEngine::process(float* const* channels, int numSamples, int numChanne
     }
 }
 
+//==============================================================================
+// The signal path runs stage by stage over chunks of up to chunkLength samples: every stage is
+// fed-forward from the one before, so running one stage over the whole chunk before the next gives the
+// same samples as running the whole path sample by sample, with each block's state kept in registers.
+// Each stage applies the per-sample coefficient updates that concern it at the sample they belong to.
+
+void ReverbEngine::stepSettings(int n, bool stereo) noexcept
+{
+    ChunkSettings& c = chunkSettings;
+    c.anySteps = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        unsigned steps = 0;
+        if (stereo)
+        {
+            if (spreadSmoother.isRamping())
+                steps |= spreadStep;
+            c.spread[i] = spreadSmoother.next4();
+        }
+        c.mix[i] = earlyLateMixSmoother.next4();
+        c.diffusion[i] = diffusionSmoother.next4();
+        if (decaySmoother.isRamping())
+        {
+            steps |= decayStep;
+            c.decay[i] = max4(decaySmoother.next4(), Float4(minimumDecaySeconds));
+            c.lastDecay = c.decay[i];
+        }
+        if (dampingSmoother.isRamping())
+        {
+            steps |= dampingStep;
+            c.damping[i] = dampingSmoother.next4();
+            c.lastDamping = c.damping[i];
+        }
+        if (modulationRateSmoother.isRamping())
+        {
+            steps |= rateStep;
+            c.modulationRate[i] = modulationRateSmoother.next4();
+            c.lastModulationRate = c.modulationRate[i];
+        }
+        if (modulationDepthSmoother.isRamping())
+        {
+            steps |= depthStep;
+            c.modulationDepth[i] = modulationDepthSmoother.next4() * maxModulationSeconds * sampleRate;
+            c.lastModulationDepth = c.modulationDepth[i];
+        }
+        c.steps[i] = static_cast<std::uint8_t>(steps);
+        c.anySteps |= steps;
+    }
+}
+
+Float4 ReverbEngine::lfoIncrement(const Float4& hertz, const Float4& laneOffsets) const noexcept
+{
+    return (hertz + laneOffsets) * static_cast<float>(SineLfo::tableSize) / sampleRate4;
+}
+
+void ReverbEngine::runComb(DampedComb& comb, const Float4* input, Float4* sum, int n) noexcept
+{
+    const ChunkSettings& c = chunkSettings;
+    const Float4 weight = combScale * combLaneSigns;
+    if ((c.anySteps & (decayStep | dampingStep)) == 0)
+    {
+        comb.processAdding(input, sum, weight, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (c.steps[i] & decayStep)
+            comb.setDecay(c.decay[i]);
+        if (c.steps[i] & dampingStep)
+            comb.setDamping(c.damping[i]);
+        sum[i] += weight * comb.process(input[i]);
+    }
+}
+
+void ReverbEngine::runModulatedComb(ModulatedComb& comb, const Float4& rateOffsets,
+                                    const Float4& depthOffsets, const Float4* input, Float4* sum,
+                                    int n) noexcept
+{
+    const ChunkSettings& c = chunkSettings;
+    const Float4 weight = combScale * combLaneSigns;
+    if (c.anySteps == 0 || c.anySteps == spreadStep)
+    {
+        comb.processAdding(input, sum, weight, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (c.steps[i] & decayStep)
+            comb.setDecay(c.decay[i]);
+        if (c.steps[i] & dampingStep)
+            comb.setDamping(c.damping[i]);
+        if (c.steps[i] & rateStep)
+            comb.getLfo().setIncrement(lfoIncrement(c.modulationRate[i], rateOffsets));
+        if (c.steps[i] & depthStep)
+            comb.setDepth(c.modulationDepth[i] + depthOffsets);
+        sum[i] += weight * comb.process(input[i]);
+    }
+}
+
+void ReverbEngine::settleIdleComb(DampedComb& comb) noexcept
+{
+    // Combs that do not run still follow the decay and damping, as the algorithm may load them later.
+    const ChunkSettings& c = chunkSettings;
+    if (c.anySteps & decayStep)
+        comb.setDecay(c.lastDecay);
+    if (c.anySteps & dampingStep)
+        comb.setDamping(c.lastDamping);
+}
+
+void ReverbEngine::settleIdleModulatedComb(ModulatedComb& comb, const Float4& rateOffsets,
+                                           const Float4& depthOffsets) noexcept
+{
+    settleIdleComb(comb);
+    const ChunkSettings& c = chunkSettings;
+    if (c.anySteps & rateStep)
+        comb.getLfo().setIncrement(lfoIncrement(c.lastModulationRate, rateOffsets));
+    if (c.anySteps & depthStep)
+        comb.setDepth(c.lastModulationDepth + depthOffsets);
+}
+
+void ReverbEngine::runBank(DampedComb* combs, ModulatedComb& modulatedComb, const Float4* input, Float4* sum,
+                           int n) noexcept
+{
+    const Float4 weight = combScale * combLaneSigns;
+    const auto modulated = [&](int i) { return modulatedComb.process(input[i]); };
+    switch (combPairs)
+    {
+        case 5:
+            DampedComb::processBankAdding<5>(combs, input, sum, weight, n, modulated);
+            break;
+        case 4:
+            DampedComb::processBankAdding<4>(combs, input, sum, weight, n, modulated);
+            break;
+        default:
+            std::fill(sum, sum + n, Float4());
+            for (int k = 0; k < combPairs; ++k)
+                combs[k].processAdding(input, sum, weight, n);
+            modulatedComb.processAdding(input, sum, weight, n);
+            break;
+    }
+}
+
+void ReverbEngine::runCombBanks(bool stereo, int n) noexcept
+{
+    ChunkBuffers& b = chunkBuffers;
+
+    // Without ramps every comb keeps its coefficients over the chunk and each bank runs as one.
+    if ((chunkSettings.anySteps & ~unsigned(spreadStep)) == 0)
+    {
+        runBank(combsA, modCombA, b.combInLeft, b.sumLeft, n);
+        if (stereo)
+            runBank(combsB, modCombB, b.combInRight, b.sumRight, n);
+        return;
+    }
+
+    std::fill(b.sumLeft, b.sumLeft + n, Float4());
+    if (stereo)
+        std::fill(b.sumRight, b.sumRight + n, Float4());
+
+    for (int k = 0; k < numCombs; ++k)
+    {
+        if (k < combPairs)
+        {
+            runComb(combsA[k], b.combInLeft, b.sumLeft, n);
+            if (stereo)
+                runComb(combsB[k], b.combInRight, b.sumRight, n);
+            else
+                settleIdleComb(combsB[k]);
+        }
+        else
+        {
+            settleIdleComb(combsA[k]);
+            settleIdleComb(combsB[k]);
+        }
+    }
+
+    runModulatedComb(modCombA, modulationRateOffsetsA, modulationDepthOffsetsA, b.combInLeft, b.sumLeft, n);
+    if (stereo)
+        runModulatedComb(modCombB, modulationRateOffsetsB, modulationDepthOffsetsB, b.combInRight, b.sumRight,
+                         n);
+    else
+        settleIdleModulatedComb(modCombB, modulationRateOffsetsB, modulationDepthOffsetsB);
+}
+
 void ReverbEngine::processLayout(float* const* channels, int numSamples, int numChannels) noexcept
 {
     interleaveChannelsToFloat4(channels, numChannels, numSamples, workBuffer.get());
 
-    const Float4 combWeights = combScale * combLaneSigns;
-    Float4 outputs[8];
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const bool spreadRamping = spreadSmoother.isRamping();
-        const Float4 spread = spreadSmoother.next4();
-        if (spreadRamping)
-            updateTapGains(spread);
-        const Float4 mix = earlyLateMixSmoother.next4();
-        const Float4 diffusion = diffusionSmoother.next4();
-        stepRampedCoefficients();
+        const int n = std::min(chunkLength, numSamples - start);
+        const Float4* inputs = workBuffer.get() + start * numChannels;
+        const ChunkSettings& c = chunkSettings;
+        ChunkBuffers& b = chunkBuffers;
+        stepSettings(n, true);
 
-        Float4 left, right;
-        foldLayoutToStereo(workBuffer.get() + i * numChannels, numChannels, left, right);
-        const Float4 delayed = preDelay.process(joinLowHalves(left, right));
-        const Float4 equalised = preEq.process(delayed);
-        const Float4 equalisedLeft = equalised.broadcastLane0();
-        const Float4 equalisedRight = equalised.broadcastLane2();
-
-        const Float4 earlyLeft = tapLineA.process(equalisedLeft);
-        const Float4 earlyRight = tapLineB.process(equalisedRight);
-        const Float4 diffused = diffuser.process(joinLowHalves(earlyLeft, earlyRight));
-
-        const Float4 direct = 1.0f - diffusion;
-        const Float4 combInLeft = direct * equalisedLeft + diffusion * diffused.broadcastLane0();
-        const Float4 combInRight = direct * equalisedRight + diffusion * diffused.broadcastLane2();
-
-        Float4 sumLeft, sumRight;
-        for (int k = 0; k < combPairs; ++k)
+        for (int i = 0; i < n; ++i)
         {
-            sumLeft += combWeights * combsA[k].process(combInLeft);
-            sumRight += combWeights * combsB[k].process(combInRight);
+            Float4 left, right;
+            foldLayoutToStereo(inputs + i * numChannels, numChannels, left, right);
+            const Float4 delayed = preDelay.process(joinLowHalves(left, right));
+            applyStagedEqValues(stagedPreEq, preEq, stagedPreEqPending);
+            const Float4 equalised = preEq.process(delayed);
+            b.equalisedLeft[i] = equalised.broadcastLane0();
+            b.equalisedRight[i] = equalised.broadcastLane2();
         }
-        sumLeft += combWeights * modCombA.process(combInLeft);
-        sumRight += combWeights * modCombB.process(combInRight);
 
-        const Float4 diffusedLate =
-            outputAllpass.process(joinLowHalves(horizontalSum(sumLeft), horizontalSum(sumRight)));
-        const Float4 late =
-            postEq.process(joinLowHalves(diffusedLate.broadcastLane0(), diffusedLate.broadcastLane2()));
+        if (c.anySteps & spreadStep)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (c.steps[i] & spreadStep)
+                    updateTapGains(c.spread[i]);
+                b.earlyLeft[i] = tapLineA.process(b.equalisedLeft[i]);
+            }
+        }
+        else
+        {
+            tapLineA.processBlock(b.equalisedLeft, b.earlyLeft, n);
+        }
+        tapLineB.processBlock(b.equalisedRight, b.earlyRight, n);
 
-        const Float4 earlyShare = float4Point707 * (1.0f - mix);
-        const Float4 wetLeft = wetGain * (mix * late.broadcastLane0() + earlyShare * earlyLeft);
-        const Float4 wetRight = wetGain * (mix * late.broadcastLane2() + earlyShare * earlyRight);
+        for (int i = 0; i < n; ++i)
+            b.pair[i] = joinLowHalves(b.earlyLeft[i], b.earlyRight[i]);
+        diffuser.processBlock(b.pair, b.pair, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const Float4 direct = 1.0f - c.diffusion[i];
+            b.combInLeft[i] = direct * b.equalisedLeft[i] + c.diffusion[i] * b.pair[i].broadcastLane0();
+            b.combInRight[i] = direct * b.equalisedRight[i] + c.diffusion[i] * b.pair[i].broadcastLane2();
+        }
 
-        spreadStereoToLayout(wetLeft, wetRight, outputs, numChannels);
-        const Float4 mono = float4Point707 * (wetLeft + wetRight) * (1.0f - spread);
-        channels[0][i] = (spread * outputs[0] + mono).lane0();
-        channels[1][i] = (spread * outputs[1] + mono).lane0();
-        for (int c = 2; c < numChannels; ++c)
-            channels[c][i] = outputs[c].lane0();
+        runCombBanks(true, n);
+
+        for (int i = 0; i < n; ++i)
+            b.pair[i] = joinLowHalves(horizontalSum(b.sumLeft[i]), horizontalSum(b.sumRight[i]));
+        outputAllpass.processBlock(b.pair, b.pair, n);
+
+        Float4 outputs[8];
+        for (int i = 0; i < n; ++i)
+        {
+            applyStagedEqValues(stagedPostEq, postEq, stagedPostEqPending);
+            const Float4 late =
+                postEq.process(joinLowHalves(b.pair[i].broadcastLane0(), b.pair[i].broadcastLane2()));
+
+            const Float4& mix = c.mix[i];
+            const Float4 earlyShare = float4Point707 * (1.0f - mix);
+            const Float4 wetLeft = wetGain * (mix * late.broadcastLane0() + earlyShare * b.earlyLeft[i]);
+            const Float4 wetRight = wetGain * (mix * late.broadcastLane2() + earlyShare * b.earlyRight[i]);
+
+            const Float4& spread = c.spread[i];
+            spreadStereoToLayout(wetLeft, wetRight, outputs, numChannels);
+            const Float4 mono = float4Point707 * (wetLeft + wetRight) * (1.0f - spread);
+            const int sample = start + i;
+            channels[0][sample] = (spread * outputs[0] + mono).lane0();
+            channels[1][sample] = (spread * outputs[1] + mono).lane0();
+            for (int channel = 2; channel < numChannels; ++channel)
+                channels[channel][sample] = outputs[channel].lane0();
+        }
     }
 }
 
 void ReverbEngine::processMono(float* samples, int numSamples) noexcept
 {
     updateTapGains(Float4::zero());
-    const Float4 combWeights = combScale * combLaneSigns;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const Float4 mix = earlyLateMixSmoother.next4();
-        const Float4 diffusion = diffusionSmoother.next4();
-        stepRampedCoefficients();
+        const int n = std::min(chunkLength, numSamples - start);
+        float* const chunk = samples + start;
+        const ChunkSettings& c = chunkSettings;
+        ChunkBuffers& b = chunkBuffers;
+        stepSettings(n, false);
 
-        const Float4 delayed = preDelay.process(Float4(samples[i]));
-        const Float4 equalised = preEq.process(delayed);
-        const Float4 early = tapLineA.process(equalised);
-        const Float4 diffused = diffuser.processSerial(early);
-        const Float4 combIn = (1.0f - diffusion) * equalised + diffusion * diffused.broadcastLane0();
+        for (int i = 0; i < n; ++i)
+        {
+            const Float4 delayed = preDelay.process(Float4(chunk[i]));
+            applyStagedEqValues(stagedPreEq, preEq, stagedPreEqPending);
+            b.equalisedLeft[i] = preEq.process(delayed);
+        }
 
-        Float4 sum;
-        for (int k = 0; k < combPairs; ++k)
-            sum += combWeights * combsA[k].process(combIn);
-        sum += combWeights * modCombA.process(combIn);
+        tapLineA.processBlock(b.equalisedLeft, b.earlyLeft, n);
 
-        const Float4 diffusedLate = outputAllpass.processSerial(horizontalSum(sum));
-        const Float4 late = postEq.process(diffusedLate.broadcastLane0());
-        samples[i] = (mix * late + (1.0f - mix) * early).lane0();
+        for (int i = 0; i < n; ++i)
+        {
+            const Float4 diffused = diffuser.processSerial(b.earlyLeft[i]);
+            b.combInLeft[i] =
+                (1.0f - c.diffusion[i]) * b.equalisedLeft[i] + c.diffusion[i] * diffused.broadcastLane0();
+        }
+
+        runCombBanks(false, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const Float4 diffusedLate = outputAllpass.processSerial(horizontalSum(b.sumLeft[i]));
+            applyStagedEqValues(stagedPostEq, postEq, stagedPostEqPending);
+            const Float4 late = postEq.process(diffusedLate.broadcastLane0());
+            chunk[i] = (c.mix[i] * late + (1.0f - c.mix[i]) * b.earlyLeft[i]).lane0();
+        }
     }
 }

@@ -11,6 +11,8 @@
 #include "dsp/ReverbTapLine.h"
 #include "dsp/SmoothedBiquad.h"
 
+#include <cstdint>
+
 // The algorithmic reverb: a cross-fading pre-delay, a pre-equaliser, two early-reflection tap lines,
 // a diffuser all-pass, a bank of damped combs and a modulated comb per side, an output all-pass and a
 // post-equaliser. It replaces its input channels with the wet signal (no dry path).
@@ -54,7 +56,7 @@ public:
     // Sizes every line and builds the algorithm tables for the rate, then starts silent with the
     // staged algorithm loaded. Does nothing when the rate equals the one prepared for; a rate that is
     // not a positive finite number is ignored. When an allocation fails the engine stays unprepared
-    // (process outputs nothing) until a later prepare succeeds.
+    // (process leaves its channels untouched) until a later prepare succeeds.
     void prepare(float newSampleRate) noexcept;
 
     // Clears every delay memory and filter state; the pre-delay heads and fade and the LFO phases stay.
@@ -121,6 +123,47 @@ public:
 
 private:
     static constexpr int numCombs = 5;
+    static constexpr int chunkLength = 128;
+
+    // Which ramped settings take a step at a sample.
+    enum SettingSteps : unsigned
+    {
+        spreadStep = 1,
+        decayStep = 2,
+        dampingStep = 4,
+        rateStep = 8,
+        depthStep = 16
+    };
+
+    // The settings of each sample of a chunk, stepped before its signal path runs. Decay is already
+    // raised to its minimum and depth scaled to samples; a value is only written where it steps.
+    struct ChunkSettings
+    {
+        Float4 spread[chunkLength];
+        Float4 mix[chunkLength];
+        Float4 diffusion[chunkLength];
+        Float4 decay[chunkLength];
+        Float4 damping[chunkLength];
+        Float4 modulationRate[chunkLength];
+        Float4 modulationDepth[chunkLength];
+        std::uint8_t steps[chunkLength];
+        unsigned anySteps = 0;
+        Float4 lastDecay, lastDamping, lastModulationRate, lastModulationDepth;
+    };
+
+    // The signal between the stages of a chunk.
+    struct ChunkBuffers
+    {
+        Float4 equalisedLeft[chunkLength]; // the pre-equalised mono signal on the mono path
+        Float4 equalisedRight[chunkLength];
+        Float4 earlyLeft[chunkLength];
+        Float4 earlyRight[chunkLength];
+        Float4 combInLeft[chunkLength];
+        Float4 combInRight[chunkLength];
+        Float4 sumLeft[chunkLength];
+        Float4 sumRight[chunkLength];
+        Float4 pair[chunkLength]; // a left-right pair through an all-pass
+    };
 
     // A staged equaliser: the values last collected and the copies last passed to the equaliser.
     struct StagedEq
@@ -142,10 +185,21 @@ private:
     void processMono(float* samples, int numSamples) noexcept;
     void processLayout(float* const* channels, int numSamples, int numChannels) noexcept;
 
-    // Per-sample settings shared by both paths (decay, damping, modulation, staged equaliser values).
-    void stepRampedCoefficients() noexcept;
-    void applyStagedEqValues() noexcept;
+    // Steps every ramped setting n samples ahead into chunkSettings (the spread only in stereo).
+    void stepSettings(int n, bool stereo) noexcept;
+    void runCombBanks(bool stereo, int n) noexcept;
+    void runBank(DampedComb* combs, ModulatedComb& modulatedComb, const Float4* input, Float4* sum,
+                 int n) noexcept;
+    void runComb(DampedComb& comb, const Float4* input, Float4* sum, int n) noexcept;
+    void runModulatedComb(ModulatedComb& comb, const Float4& rateOffsets, const Float4& depthOffsets,
+                          const Float4* input, Float4* sum, int n) noexcept;
+    void settleIdleComb(DampedComb& comb) noexcept;
+    void settleIdleModulatedComb(ModulatedComb& comb, const Float4& rateOffsets,
+                                 const Float4& depthOffsets) noexcept;
+    Float4 lfoIncrement(const Float4& hertz, const Float4& laneOffsets) const noexcept;
+
     static void applyStagedEqValues(StagedEq& staged, SmoothedBiquad& eq) noexcept;
+    static void applyStagedEqValues(StagedEq& staged, SmoothedBiquad& eq, bool& pending) noexcept;
 
     void updateTapGains(const Float4& spread) noexcept;
     void updateCombGains(const Float4& seconds) noexcept;
@@ -180,7 +234,8 @@ private:
     StagedEq stagedPreEq;
     StagedEq stagedPostEq;
     // Set when a staged equaliser frequency, Q or gain may differ from its applied copy.
-    bool stagedEqValuesPending = false;
+    bool stagedPreEqPending = false;
+    bool stagedPostEqPending = false;
     int stagedAlgorithm = 0;
     int stagedAlgorithmApplied = 0;
 
@@ -190,6 +245,9 @@ private:
     int appliedAlgorithm = 0;
     bool tablesBuilt = false;
     bool prepared = false;
+
+    ChunkSettings chunkSettings;
+    ChunkBuffers chunkBuffers;
 
     ReverbSettingsMailbox mailbox;
     // The tone spread collected at a block start is dropped when setSpread came first.

@@ -4,6 +4,10 @@
 
 // Early reflections: up to five four-lane taps (20 taps) read from one delay line and summed over
 // every tap and every lane. Each tap has its own fractional delay and gain per lane.
+//
+// A tap's older neighbour is the newer one it read the sample before, so each tap reads one entry per
+// lane and sample. (For a delay under one sample that is the line's oldest sample, not the last input;
+// the reverb's tables only give such delays to taps of gain 0.)
 class ReverbTapLine : public SimdDelayLine
 {
 public:
@@ -38,6 +42,58 @@ public:
         advanceWrite();
         output = horizontalSum(sum);
         return output;
+    }
+
+    // n samples at once: results[i] = process(input[i]).
+    void processBlock(const Float4* input, Float4* results, int n) noexcept
+    {
+        // Per-tap values in locals, which the line's writes cannot touch.
+        int reads[maxTaps][4];
+        Float4 fracs[maxTaps], oneMinusFracs[maxTaps], gains[maxTaps], olders[maxTaps];
+        const Float4 newest(static_cast<float>(writeIndex));
+        for (int k = 0; k < tapCount; ++k)
+        {
+            toIndices(wrapBelowZero(newest - tapWholeDelays[k], length4), reads[k]);
+            fracs[k] = tapFracs[k];
+            oneMinusFracs[k] = tapOneMinusFracs[k];
+            gains[k] = tapGains[k];
+            olders[k] = tapOlder[k];
+        }
+
+        for (int done = 0; done < n;)
+        {
+            int run = std::min(n - done, length - writeIndex);
+            for (int k = 0; k < tapCount; ++k)
+                run = runBeforeWrap(reads[k], run);
+
+            const Float4* entries[maxTaps][4];
+            for (int k = 0; k < tapCount; ++k)
+                runEntries(reads[k], entries[k]);
+            Float4* const line = buffer.get() + writeIndex;
+
+            for (int j = 0; j < run; ++j)
+            {
+                Float4 sum;
+                for (int k = 0; k < tapCount; ++k)
+                {
+                    const Float4 newer = readLanes(entries[k], j);
+                    sum += (fracs[k] * olders[k] + oneMinusFracs[k] * newer) * gains[k];
+                    olders[k] = newer;
+                }
+                line[j] = input[done + j];
+                results[done + j] = horizontalSum(sum);
+            }
+
+            done += run;
+            for (int k = 0; k < tapCount; ++k)
+                advanceBy(reads[k], run);
+            advanceWriteBy(run);
+        }
+
+        for (int k = 0; k < tapCount; ++k)
+            tapOlder[k] = olders[k];
+        if (n > 0)
+            output = results[n - 1];
     }
 
     // Also forgets the remembered older neighbours.

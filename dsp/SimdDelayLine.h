@@ -2,6 +2,8 @@
 
 #include "dsp/Float4.h"
 
+#include <algorithm>
+
 // Four delay lines in one: every entry of the buffer holds one sample of each of four lanes, the lanes
 // share the length and the write index and each has its own fractional delay. Lane k of an entry is
 // only ever read by lane k.
@@ -67,6 +69,54 @@ protected:
     }
 
     void advanceRead() noexcept { readPos = wrapAtLength(readPos + 1.0f, length4); }
+
+    // Block processing walks positions that all move forward by one entry per sample in runs that end
+    // before any of them (or the write index) wraps: within a run a read is four plain loads.
+
+    static void toIndices(const Float4& positions, int (&indices)[4]) noexcept
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            indices[lane] = static_cast<int>(positions.lane(lane));
+    }
+
+    static Float4 toPositions(const int (&indices)[4]) noexcept
+    {
+        return Float4(static_cast<float>(indices[0]), static_cast<float>(indices[1]),
+                      static_cast<float>(indices[2]), static_cast<float>(indices[3]));
+    }
+
+    // Samples, up to limit, before the write index or one of the positions reaches the end.
+    int runBeforeWrap(const int (&indices)[4], int limit) const noexcept
+    {
+        int run = std::min(limit, length - writeIndex);
+        for (int index : indices)
+            run = std::min(run, length - index);
+        return run;
+    }
+
+    void advanceBy(int (&indices)[4], int run) const noexcept
+    {
+        for (int& index : indices)
+            index = (index + run == length) ? 0 : index + run;
+    }
+
+    void advanceWriteBy(int run) noexcept
+    {
+        writeIndex = (writeIndex + run == length) ? 0 : writeIndex + run;
+    }
+
+    // Lane k of entry j of a run starting at entries[k].
+    static Float4 readLanes(const Float4* const (&entries)[4], int j) noexcept
+    {
+        return Float4(entries[0][j].lane0(), entries[1][j].lane1(), entries[2][j].lane2(),
+                      entries[3][j].lane3());
+    }
+
+    void runEntries(const int (&indices)[4], const Float4* (&entries)[4]) const noexcept
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            entries[lane] = buffer.get() + indices[lane];
+    }
 
     AlignedArray<Float4> buffer;
     int length = 0;

@@ -120,6 +120,49 @@ struct WaveVoice::BlockConstants
     float keep;
     const Float4* lfoTable;
     const float* stepMapEntries;
+
+    float pitchAdsrWeight;
+    float vowelAdsrWeight;
+    float vowel;
+    float velocityVowelMod;
+    float ctrl1VowelMod;
+    float ctrl2VowelMod;
+    float dynamicsAdsrWeight;
+    float dynamics;
+    float velocityDynamicsMod;
+    float ctrl1DynamicsMod;
+    float ctrl2DynamicsMod;
+    float velocityGainMod;
+    float ctrl1GainMod;
+    float ctrl2GainMod;
+};
+
+// The records the four players around a layer's step and dynamics
+// positions read, for the positions and fade records they were chosen for.
+struct WaveVoice::ReadChoice
+{
+    int lowStep = -1;
+    int highStep = -1;
+    int lowLayer = -1;
+    int highLayer = -1;
+    float outWeight = -1.0f;
+    float inWeight = -1.0f;
+    const WaveletRecord* fadingOut[4] = {};
+    const WaveletRecord* fadingIn[4] = {};
+};
+
+// What one unison layer carries through a block.
+struct WaveVoice::LayerState
+{
+    int index;
+    VoiceEnvelope* envelope;
+    LinearSmoother* velocity;
+    LinearSmoother* glide;
+    WaveletPlayer* master;
+    Float4 phase;
+    float left;
+    float right;
+    ReadChoice choice;
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
@@ -440,6 +483,21 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     const WaveletStepMap* map = *stepMap;
     block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
 
+    block.pitchAdsrWeight = parameter(P::pitchAdsrWeight);
+    block.vowelAdsrWeight = parameter(P::vowelAdsrWeight);
+    block.vowel = parameter(P::vowel);
+    block.velocityVowelMod = parameter(P::velocityVowelMod);
+    block.ctrl1VowelMod = parameter(P::ctrl1VowelMod);
+    block.ctrl2VowelMod = parameter(P::ctrl2VowelMod);
+    block.dynamicsAdsrWeight = parameter(P::dynamicsAdsrWeight);
+    block.dynamics = parameter(P::dynamics);
+    block.velocityDynamicsMod = parameter(P::velocityDynamicsMod);
+    block.ctrl1DynamicsMod = parameter(P::ctrl1DynamicsMod);
+    block.ctrl2DynamicsMod = parameter(P::ctrl2DynamicsMod);
+    block.velocityGainMod = parameter(P::velocityGainMod);
+    block.ctrl1GainMod = parameter(P::ctrl1GainMod);
+    block.ctrl2GainMod = parameter(P::ctrl2GainMod);
+
     ctrl1Smoother.setRampLength(ctrl1Ramp);
     ctrl1Smoother.setTarget(synth.getControllerValue(0));
     ctrl2Smoother.setRampLength(ctrl2Ramp);
@@ -461,9 +519,7 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
         ctrl2Buffer[i] = ctrl2Smoother.next();
     }
 
-    for (int j = 0; j < unisonCount; ++j)
-        if (envelopes[static_cast<size_t>(j)].isActive())
-            renderLayer(j, start, end, block);
+    renderLayers(start, end, block);
 
     applyBodyAndBreath(output, start, end);
 
@@ -471,128 +527,160 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
         clearCurrentNote();
 }
 
-void WaveVoice::renderLayer(int layer, int start, int end, const BlockConstants& block) noexcept
+forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept
 {
-    const auto j = static_cast<size_t>(layer);
-    VoiceEnvelope& envelope = envelopes[j];
-    LinearSmoother& velocitySmoother = velocitySmoothers[j];
-    LinearSmoother& glideSmoother = glideSmoothers[j];
-    WaveletPlayer& master = *masterPlayers[j];
-    Float4 phase = lfoPhases[j];
-    const float left = panLeft[j];
-    const float right = panRight[j];
-
-    const float pitchAdsrWeight = parameter(P::pitchAdsrWeight);
-    const float vowelAdsrWeight = parameter(P::vowelAdsrWeight);
-    const float vowel = parameter(P::vowel);
-    const float velocityVowelMod = parameter(P::velocityVowelMod);
-    const float ctrl1VowelMod = parameter(P::ctrl1VowelMod);
-    const float ctrl2VowelMod = parameter(P::ctrl2VowelMod);
-    const float dynamicsAdsrWeight = parameter(P::dynamicsAdsrWeight);
-    const float dynamics = parameter(P::dynamics);
-    const float velocityDynamicsMod = parameter(P::velocityDynamicsMod);
-    const float ctrl1DynamicsMod = parameter(P::ctrl1DynamicsMod);
-    const float ctrl2DynamicsMod = parameter(P::ctrl2DynamicsMod);
-    const float velocityGainMod = parameter(P::velocityGainMod);
-    const float ctrl1GainMod = parameter(P::ctrl1GainMod);
-    const float ctrl2GainMod = parameter(P::ctrl2GainMod);
-
+    WaveletPlayer& master = *layer.master;
     const int masterRecords = master.recordCount;
     const float lastStep = static_cast<float>(stepCount - 1);
-    const float layerSpan = static_cast<float>(static_cast<double>(layerCount - 1));
     constexpr int lastMapIndex = WaveletStepMap::size - 1;
     float* stereo = stereoBuffer.get();
 
-    for (int i = start; i < end; ++i)
+    Float4 e;
+    layer.envelope->getNextSample(e);
+    alignas(16) float env[4];
+    e.store(env);
+
+    const float c1 = ctrl1Buffer[i];
+    const float c2 = ctrl2Buffer[i];
+    const float vel = layer.velocity->next();
+    const float glide = layer.glide->next();
+
+    layer.phase = layer.phase + block.lfoIncrement;
+    layer.phase = layer.phase - trunc4(layer.phase);
+    const Float4 depth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    alignas(16) float lfo[4];
+    (LfoShapeSet::evaluate(block.lfoTable, layer.phase) * depth).store(lfo);
+
+    // Pitch: glide x bend x pitch LFO x pitch envelope.
+    const float ratio = glide * bendRatioBuffer[i] / master.stepFrequency * (1.0f + lfo[0]) *
+                        (1.0f + (1.0f - env[VoiceEnvelope::pitchLane]) * block.pitchAdsrWeight);
+    const float f = master.stepFrequency * ratio;
+    frequencyBuffer[i] = f;
+
+    // Vowel: each contribution saturates on its own.
+    float v = clamp01(env[VoiceEnvelope::vowelLane] * block.vowelAdsrWeight + block.vowel);
+    v = clamp01(v + lfo[1]);
+    v = clamp01(v + vel * block.velocityVowelMod);
+    v = clamp01(v + c1 * block.ctrl1VowelMod + c2 * block.ctrl2VowelMod);
+    const int target = static_cast<int>(static_cast<float>(masterRecords) * v);
+    master.targetRecord = std::min(std::max(target, 1), masterRecords - 1);
+
+    // Pitch steps around the played frequency; far above the map's top
+    // the top entries (step 0) apply.
+    float stepPos = 0.0f;
+    if (block.stepMapEntries != nullptr)
     {
-        Float4 e;
-        envelope.getNextSample(e);
-        alignas(16) float env[4];
-        e.store(env);
-
-        const float c1 = ctrl1Buffer[i];
-        const float c2 = ctrl2Buffer[i];
-        const float vel = velocitySmoother.next();
-        const float glide = glideSmoother.next();
-
-        phase = phase + block.lfoIncrement;
-        phase = phase - trunc4(phase);
-        const Float4 depth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
-        alignas(16) float lfo[4];
-        (LfoShapeSet::evaluate(block.lfoTable, phase) * depth).store(lfo);
-
-        // Pitch: glide x bend x pitch LFO x pitch envelope.
-        const float ratio = glide * bendRatioBuffer[i] / master.stepFrequency * (1.0f + lfo[0]) *
-                            (1.0f + (1.0f - env[VoiceEnvelope::pitchLane]) * pitchAdsrWeight);
-        const float f = master.stepFrequency * ratio;
-        frequencyBuffer[i] = f;
-
-        // Vowel: each contribution saturates on its own.
-        float v = clamp01(env[VoiceEnvelope::vowelLane] * vowelAdsrWeight + vowel);
-        v = clamp01(v + lfo[1]);
-        v = clamp01(v + vel * velocityVowelMod);
-        v = clamp01(v + c1 * ctrl1VowelMod + c2 * ctrl2VowelMod);
-        const int target = static_cast<int>(static_cast<float>(masterRecords) * v);
-        master.targetRecord = std::min(std::max(target, 1), masterRecords - 1);
-
-        // Pitch steps around the played frequency; far above the map's top
-        // the top entries (step 0) apply.
-        float stepPos = 0.0f;
-        if (block.stepMapEntries != nullptr)
+        const float mapFrequency = f >= 0.0f ? f : 0.0f;
+        int k = lastMapIndex - 1;
+        float g = 1.0f;
+        if (mapFrequency < static_cast<float>(lastMapIndex))
         {
-            const float mapFrequency = f >= 0.0f ? f : 0.0f;
-            int k = lastMapIndex - 1;
-            float g = 1.0f;
-            if (mapFrequency < static_cast<float>(lastMapIndex))
-            {
-                k = static_cast<int>(mapFrequency);
-                g = mapFrequency - static_cast<float>(k);
-            }
-            stepPos = (1.0f - g) * block.stepMapEntries[k] + g * block.stepMapEntries[k + 1];
-            stepPos = stepPos >= 0.0f ? std::min(stepPos, lastStep) : 0.0f;
+            k = static_cast<int>(mapFrequency);
+            g = mapFrequency - static_cast<float>(k);
         }
-        const int lowStep = static_cast<int>(stepPos);
-        const float stepFrac = stepPos - static_cast<float>(lowStep);
-        const int highStep = (stepPos < lastStep && stepPos != 0.0f) ? lowStep + 1 : lowStep;
+        stepPos = (1.0f - g) * block.stepMapEntries[k] + g * block.stepMapEntries[k + 1];
+        stepPos = stepPos >= 0.0f ? std::min(stepPos, lastStep) : 0.0f;
+    }
+    const int lowStep = static_cast<int>(stepPos);
+    const float stepFrac = stepPos - static_cast<float>(lowStep);
+    const int highStep = (stepPos < lastStep && stepPos != 0.0f) ? lowStep + 1 : lowStep;
 
-        float d = clamp01(env[VoiceEnvelope::dynamicsLane] * dynamicsAdsrWeight + dynamics);
-        d = clamp01(d + lfo[2]);
-        d = clamp01(d + vel * velocityDynamicsMod);
-        d = clampToLimit(d + c1 * ctrl1DynamicsMod + c2 * ctrl2DynamicsMod, highestDynamicsPosition);
-        const float layerPos = layerSpan * d;
-        const int lowLayer = static_cast<int>(layerPos);
-        const float layerFrac = layerPos - static_cast<float>(lowLayer);
-        const int highLayer = std::min(lowLayer + 1, layerCount - 1);
+    float d = clamp01(env[VoiceEnvelope::dynamicsLane] * block.dynamicsAdsrWeight + block.dynamics);
+    d = clamp01(d + lfo[2]);
+    d = clamp01(d + vel * block.velocityDynamicsMod);
+    d = clampToLimit(d + c1 * block.ctrl1DynamicsMod + c2 * block.ctrl2DynamicsMod, highestDynamicsPosition);
+    const auto layerPos = static_cast<float>(static_cast<double>(layerCount - 1) * static_cast<double>(d));
+    const int lowLayer = static_cast<int>(layerPos);
+    const float layerFrac = layerPos - static_cast<float>(lowLayer);
+    const int highLayer = std::min(lowLayer + 1, layerCount - 1);
 
-        const WaveletPlayer::ReadPosition read = master.step(block.speed, block.keep, ratio);
+    const WaveletPlayer::ReadPosition read = master.step(block.speed, block.keep, ratio);
 
-        // The four players around the step and layer positions, each read
-        // at the master's phase from both records of the fade.
-        const WaveletPlayer& lowLow = players[static_cast<size_t>(playerStride * lowStep + lowLayer)];
-        const WaveletPlayer& highLow = players[static_cast<size_t>(playerStride * highStep + lowLayer)];
-        const WaveletPlayer& lowHigh = players[static_cast<size_t>(playerStride * lowStep + highLayer)];
-        const WaveletPlayer& highHigh = players[static_cast<size_t>(playerStride * highStep + highLayer)];
-        const Float4 fadingOut = WaveletPlayer::readRecords(
-            lowLow.recordAt(read.outWeight), highLow.recordAt(read.outWeight),
-            lowHigh.recordAt(read.outWeight), highHigh.recordAt(read.outWeight), read.phase);
-        const Float4 fadingIn = WaveletPlayer::readRecords(
-            lowLow.recordAt(read.inWeight), highLow.recordAt(read.inWeight), lowHigh.recordAt(read.inWeight),
-            highHigh.recordAt(read.inWeight), read.phase);
-        alignas(16) float q[4];
-        ((1.0f - read.fade) * fadingOut + read.fade * fadingIn).store(q);
-
-        const float lowMix = q[0] * (1.0f - stepFrac) + q[1] * stepFrac;
-        const float highMix = q[2] * (1.0f - stepFrac) + q[3] * stepFrac;
-        const float mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
-
-        const float gain = modulationGain(velocityGainMod, vel) * modulationGain(ctrl1GainMod, c1) *
-                           modulationGain(ctrl2GainMod, c2);
-        const float s = env[VoiceEnvelope::gainLane] * mix * (1.0f - lfo[3]) * gain;
-        stereo[2 * i] += s * left;
-        stereo[2 * i + 1] += s * right;
+    // The four players around the step and layer positions, each read at
+    // the master's phase from both records of the fade. The records change
+    // only with the positions or at a period start, so the choice is kept.
+    ReadChoice& choice = layer.choice;
+    if (lowStep != choice.lowStep || highStep != choice.highStep || lowLayer != choice.lowLayer ||
+        highLayer != choice.highLayer || read.outWeight != choice.outWeight ||
+        read.inWeight != choice.inWeight)
+    {
+        choice.lowStep = lowStep;
+        choice.highStep = highStep;
+        choice.lowLayer = lowLayer;
+        choice.highLayer = highLayer;
+        choice.outWeight = read.outWeight;
+        choice.inWeight = read.inWeight;
+        const WaveletPlayer* around[4] = {&players[static_cast<size_t>(playerStride * lowStep + lowLayer)],
+                                          &players[static_cast<size_t>(playerStride * highStep + lowLayer)],
+                                          &players[static_cast<size_t>(playerStride * lowStep + highLayer)],
+                                          &players[static_cast<size_t>(playerStride * highStep + highLayer)]};
+        for (int k = 0; k < 4; ++k)
+        {
+            choice.fadingOut[k] = &around[k]->recordAt(read.outWeight);
+            choice.fadingIn[k] = &around[k]->recordAt(read.inWeight);
+        }
     }
 
-    lfoPhases[j] = phase;
+    const Float4 fadingOut = WaveletPlayer::readRecords(
+        *choice.fadingOut[0], *choice.fadingOut[1], *choice.fadingOut[2], *choice.fadingOut[3], read.phase);
+    // Once a fade has settled both sides are the same records.
+    const Float4 fadingIn =
+        read.inWeight == read.outWeight
+            ? fadingOut
+            : WaveletPlayer::readRecords(*choice.fadingIn[0], *choice.fadingIn[1], *choice.fadingIn[2],
+                                         *choice.fadingIn[3], read.phase);
+    alignas(16) float q[4];
+    ((1.0f - read.fade) * fadingOut + read.fade * fadingIn).store(q);
+
+    const float lowMix = q[0] * (1.0f - stepFrac) + q[1] * stepFrac;
+    const float highMix = q[2] * (1.0f - stepFrac) + q[3] * stepFrac;
+    const float mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
+
+    const float gain = modulationGain(block.velocityGainMod, vel) * modulationGain(block.ctrl1GainMod, c1) *
+                       modulationGain(block.ctrl2GainMod, c2);
+    const float s = env[VoiceEnvelope::gainLane] * mix * (1.0f - lfo[3]) * gain;
+    stereo[2 * i] += s * layer.left;
+    stereo[2 * i + 1] += s * layer.right;
+}
+
+void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) noexcept
+{
+    // Layers are independent except for the order in which they add into
+    // the stereo sum and the frequency buffer; running them side by side,
+    // layer 0 first at every sample, keeps that order.
+    LayerState layers[maxUnisonLayers];
+    int sounding = 0;
+    for (int j = 0; j < unisonCount; ++j)
+    {
+        const auto layer = static_cast<size_t>(j);
+        if (envelopes[layer].isActive())
+            layers[sounding++] = {j,
+                                  &envelopes[layer],
+                                  &velocitySmoothers[layer],
+                                  &glideSmoothers[layer],
+                                  masterPlayers[layer],
+                                  lfoPhases[layer],
+                                  panLeft[layer],
+                                  panRight[layer],
+                                  {}};
+    }
+
+    if (sounding == 2)
+    {
+        for (int i = start; i < end; ++i)
+        {
+            renderLayerSample(layers[0], i, block);
+            renderLayerSample(layers[1], i, block);
+        }
+    }
+    else if (sounding == 1)
+    {
+        for (int i = start; i < end; ++i)
+            renderLayerSample(layers[0], i, block);
+    }
+
+    for (int k = 0; k < sounding; ++k)
+        lfoPhases[static_cast<size_t>(layers[k].index)] = layers[k].phase;
 }
 
 void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept

@@ -18,11 +18,17 @@ struct WaveletStepMap;
 // dynamics), each an envelope plus an LFO, with breath noise and a body
 // filter tuned to the note.
 //
-// Parameters are read by index (VoiceParameters.h) from the processor's
-// snapshot, given to setWaveletData as a pointer to its 65 plain values; the
-// processor refreshes them at every block start, the voice only reads them.
-// The LFO table is the LfoShapeSet's block table: the owner calls its
-// beginBlock() before the synthesiser renders.
+// Hand-over with the processor, which owns everything the voice reads:
+// - parameters: a pointer to the snapshot's 65 plain values (table order,
+//   indices named in VoiceParameters.h), refreshed by the processor at every
+//   block start and only read here;
+// - the step map: read through the processor's pointer to its map, so a
+//   reload is followed;
+// - the record tables: the loader's scaled copies, which outlive the voice;
+// - the LFO table: the LfoShapeSet's block table, which the processor takes
+//   over with beginBlock() before the synthesiser renders;
+// - the controller values: the synthesiser's atomics, read at block start.
+// A render longer than the work buffers asserts and renders nothing.
 //
 // Every method runs on the audio thread inside the synthesiser's lock, except
 // construction, setWaveletData and the first setCurrentPlaybackSampleRate,
@@ -104,7 +110,10 @@ private:
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
-    void renderLayer(int layer, int start, int end, const BlockConstants& block) noexcept;
+    struct ReadChoice;
+    struct LayerState;
+    void renderLayers(int start, int end, const BlockConstants& block) noexcept;
+    void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
 
     WaveSynth& synth;

@@ -11,6 +11,7 @@ constexpr int lengthOffset = 4;
 constexpr int frequencyOffset = 8;
 constexpr int smoothedFrequencyOffset = 12;
 constexpr int sampleCountOffset = 24;
+constexpr int secondReservedOffset = 28;
 
 float readFloat(const uint8_t* p) noexcept
 {
@@ -68,7 +69,7 @@ bool WaveletBank::parse(std::unique_ptr<uint8_t[]> fileBytes, size_t fileSize)
         record.frequency = readFloat(bytes + offset + frequencyOffset);
         record.smoothedFrequency = readFloat(bytes + offset + smoothedFrequencyOffset);
         record.sampleCount = readInt(bytes + offset + sampleCountOffset);
-        record.reserved1 = juce::ByteOrder::littleEndianInt(bytes + offset + 28);
+        record.reserved1 = juce::ByteOrder::littleEndianInt(bytes + offset + secondReservedOffset);
         record.samples = reinterpret_cast<const int16_t*>(bytes + offset + recordHeaderBytes);
         offset += static_cast<size_t>(recordHeaderBytes) + 2u * static_cast<size_t>(record.sampleCount);
     }

@@ -145,26 +145,64 @@ struct WaveletPlayer
                               const WaveletRecord& r3, float p) noexcept
     {
         constexpr float sampleScale = 32767.0f;
+        const WaveletRecord* records[4] = {&r0, &r1, &r2, &r3};
         const Float4 length(r0.length, r1.length, r2.length, r3.length);
-        const Float4 lastSample(
-            static_cast<float>(r0.sampleCount - 1), static_cast<float>(r1.sampleCount - 1),
-            static_cast<float>(r2.sampleCount - 1), static_cast<float>(r3.sampleCount - 1));
-        const Float4 position = max4(Float4(p) * length, Float4::zero());
-        const Float4 whole = max4(min4(trunc4(position), lastSample), Float4::zero());
-        const Float4 r = position - whole;
+        const Float4 position = max4(Float4(p) * length, Float4::zero()); // NaN reads at 0
+        const Float4 whole = trunc4(position);
+        Float4 r = position - whole;
 
         alignas(16) float index[4];
         whole.store(index);
-        const WaveletRecord* records[4] = {&r0, &r1, &r2, &r3};
-        alignas(16) float before[4], at[4];
+        int32_t n[4];
+        bool clamped = false;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            n[lane] = static_cast<int32_t>(index[lane]);
+            // A phase just below 1 can round up to the full length.
+            if (n[lane] >= records[lane]->sampleCount)
+            {
+                n[lane] = records[lane]->sampleCount - 1;
+                clamped = true;
+            }
+        }
+        if (clamped)
+        {
+            alignas(16) float positions[4], fractions[4];
+            position.store(positions);
+            for (int lane = 0; lane < 4; ++lane)
+                fractions[lane] = positions[lane] - static_cast<float>(n[lane]);
+            r = Float4::load(fractions);
+        }
+
+        // Each lane's pair: the sample before the read position (wrapping to
+        // the end) in the low half, the sample at it in the high half.
+        alignas(16) int32_t pairs[4];
         for (int lane = 0; lane < 4; ++lane)
         {
             const WaveletRecord& record = *records[lane];
-            const auto n = static_cast<int32_t>(index[lane]);
-            before[lane] = static_cast<float>(record.samples[n > 0 ? n - 1 : record.sampleCount - 1]);
-            at[lane] = static_cast<float>(record.samples[n]);
+            const int32_t at = n[lane];
+            const int32_t before = at > 0 ? at - 1 : record.sampleCount - 1;
+            pairs[lane] = static_cast<int32_t>(
+                static_cast<uint32_t>(static_cast<uint16_t>(record.samples[before])) |
+                (static_cast<uint32_t>(static_cast<uint16_t>(record.samples[at])) << 16));
         }
-        return (1.0f - r) * Float4::load(before) / sampleScale + r * Float4::load(at) / sampleScale;
+
+#if TOVI_FLOAT4_SSE2
+        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
+        const Float4 beforeValues(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(packed, 16), 16)));
+        const Float4 atValues(_mm_cvtepi32_ps(_mm_srai_epi32(packed, 16)));
+#else
+        alignas(16) float beforeLanes[4], atLanes[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const auto bits = static_cast<uint32_t>(pairs[lane]);
+            beforeLanes[lane] = static_cast<float>(static_cast<int16_t>(bits & 0xFFFFu));
+            atLanes[lane] = static_cast<float>(static_cast<int16_t>(bits >> 16));
+        }
+        const Float4 beforeValues = Float4::load(beforeLanes);
+        const Float4 atValues = Float4::load(atLanes);
+#endif
+        return (1.0f - r) * beforeValues / sampleScale + r * atValues / sampleScale;
     }
 
     // A fade length in whole periods; NaN or absurd products count as none

@@ -416,11 +416,164 @@ TEST(ModulatedComb, DepthIsKeptWithinTheLine)
     comb.setRate(Float4(44100.0f));
     comb.setDelay(Float4(30.0f));
     comb.setDepth(Float4(1000.0f, -1000.0f, 5.0f, -5.0f));
-    expectLanes(comb.getDepth(), 68.0f, -68.0f, 5.0f, -5.0f);
+    expectLanes(comb.getDepth(), 68.0f, -29.0f, 5.0f, -5.0f);
 
     comb.getLfo().setIncrement(Float4(3000.0f));
     comb.setDecay(Float4(1.0f));
     comb.setDamping(Float4(8000.0f));
     for (int n = 0; n < 1000; ++n)
         ASSERT_TRUE(std::isfinite(comb.process(Float4(n % 7 == 0 ? 1.0f : 0.0f)).lane1()));
+}
+
+//==============================================================================
+// Block processing gives the same samples as processing sample by sample, across many wraps of short
+// lines and blocks of odd lengths.
+
+namespace
+{
+std::vector<Float4> testSignal(int length)
+{
+    std::vector<Float4> signal;
+    for (int i = 0; i < length; ++i)
+        signal.push_back(
+            Float4(std::sin(0.37f * i), std::cos(0.11f * i), (i % 5 == 0) ? 1.0f : -0.25f, 0.01f * i));
+    return signal;
+}
+
+void expectIdentical(const std::vector<Float4>& a, const std::vector<Float4>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ(a[i].lane(lane), b[i].lane(lane)) << "sample " << i << " lane " << lane;
+}
+
+constexpr int blockLengths[] = {1, 7, 64, 128, 5, 33};
+
+template <typename Comb>
+void tuneComb(Comb& comb, float delayOffset)
+{
+    ASSERT_TRUE(comb.resize(37));
+    comb.setRate(Float4(44100.0f));
+    comb.setDelay(Float4(3.5f, 36.0f, 12.25f, 20.0f) + delayOffset);
+    comb.setDecay(Float4(0.002f));
+    comb.setDamping(Float4(3000.0f, 9000.0f, 200.0f, 20000.0f));
+}
+} // namespace
+
+TEST(ReverbBlocks, CombBankBlocksMatchSampleBySample)
+{
+    constexpr int length = 1500;
+    const std::vector<Float4> input = testSignal(length);
+    const Float4 weight(0.1f, -0.1f, 0.1f, -0.1f);
+
+    DampedComb perSample[5], blocked[5];
+    ModulatedComb modulatedPerSample, modulatedBlocked;
+    for (int c = 0; c < 5; ++c)
+    {
+        tuneComb(perSample[c], float(c));
+        tuneComb(blocked[c], float(c));
+    }
+    for (ModulatedComb* comb : {&modulatedPerSample, &modulatedBlocked})
+    {
+        ASSERT_TRUE(comb->resize(200));
+        comb->setRate(Float4(44100.0f));
+        comb->setDelay(Float4(40.0f, 41.5f, 43.0f, 44.25f));
+        comb->setDecay(Float4(0.01f));
+        comb->setDamping(Float4(5000.0f));
+        comb->setDepth(Float4(30.0f, 20.0f, -10.0f, 5.0f));
+        comb->getLfo().setIncrement(Float4(700.0f, 1500.0f, 90.0f, 3.0f));
+    }
+
+    std::vector<Float4> expected(length), actual(length);
+    for (int i = 0; i < length; ++i)
+    {
+        Float4 sum;
+        for (DampedComb& comb : perSample)
+            sum += weight * comb.process(input[i]);
+        expected[i] = sum + weight * modulatedPerSample.process(input[i]);
+    }
+
+    int start = 0;
+    for (int b = 0; start < length; ++b)
+    {
+        const int n = std::min(blockLengths[b % 6], length - start);
+        DampedComb::processBankAdding<5>(blocked, input.data() + start, actual.data() + start, weight, n,
+                                         [&](int i) { return modulatedBlocked.process(input[start + i]); });
+        start += n;
+    }
+    expectIdentical(expected, actual);
+
+    // A comb on its own, and a modulated comb on its own.
+    std::vector<Float4> single(length), singleBlocked(length), swept(length), sweptBlocked(length);
+    for (int i = 0; i < length; ++i)
+    {
+        single[i] = weight * perSample[0].process(input[i]);
+        swept[i] = weight * modulatedPerSample.process(input[i]);
+    }
+    for (start = 0; start < length; start += 50)
+    {
+        blocked[0].processAdding(input.data() + start, singleBlocked.data() + start, weight, 50);
+        modulatedBlocked.processAdding(input.data() + start, sweptBlocked.data() + start, weight, 50);
+    }
+    expectIdentical(single, singleBlocked);
+    expectIdentical(swept, sweptBlocked);
+}
+
+TEST(ReverbBlocks, TapLineBlocksMatchSampleBySample)
+{
+    constexpr int length = 700;
+    const std::vector<Float4> input = testSignal(length);
+
+    ReverbTapLine perSample, blocked;
+    for (ReverbTapLine* line : {&perSample, &blocked})
+    {
+        ASSERT_TRUE(line->resize(29));
+        line->setTap(0, Float4(1.0f, 2.5f, 28.0f, 0.0f), Float4(1.0f, 0.5f, 0.25f, 0.0f));
+        line->setTap(1, Float4(10.75f, 3.0f, 17.0f, 27.5f), Float4(-0.3f, 0.2f, 0.7f, 0.1f));
+        line->setTap(2, Float4(5.0f, 6.0f, 7.0f, 8.0f), Float4(0.05f));
+        line->setTapCount(3);
+    }
+
+    std::vector<Float4> expected(length), actual(length);
+    for (int i = 0; i < length; ++i)
+        expected[i] = perSample.process(input[i]);
+
+    int start = 0;
+    for (int b = 0; start < length; ++b)
+    {
+        const int n = std::min(blockLengths[b % 6], length - start);
+        blocked.processBlock(input.data() + start, actual.data() + start, n);
+        start += n;
+    }
+    expectIdentical(expected, actual);
+}
+
+TEST(ReverbBlocks, AllpassBlocksMatchSampleBySample)
+{
+    constexpr int length = 500;
+    const std::vector<Float4> input = testSignal(length);
+
+    ReverbAllpass perSample, blocked;
+    for (ReverbAllpass* allpass : {&perSample, &blocked})
+    {
+        ASSERT_TRUE(allpass->resize(23));
+        allpass->setDelay(Float4(0.0f, 4.5f, 22.0f, 9.25f));
+        allpass->setCoefficient(Float4(0.5f, -0.7f, 0.6f, -0.3f));
+    }
+
+    std::vector<Float4> expected(length);
+    for (int i = 0; i < length; ++i)
+        expected[i] = perSample.process(input[i]);
+
+    // In place, as the engine runs it.
+    std::vector<Float4> actual = input;
+    int start = 0;
+    for (int b = 0; start < length; ++b)
+    {
+        const int n = std::min(blockLengths[b % 6], length - start);
+        blocked.processBlock(actual.data() + start, actual.data() + start, n);
+        start += n;
+    }
+    expectIdentical(expected, actual);
 }

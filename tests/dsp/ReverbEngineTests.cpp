@@ -40,10 +40,10 @@ void render(ReverbEngine& engine, Channels& channels, int block = blockSize)
     const int numChannels = static_cast<int>(channels.data.size());
     for (int start = 0; start < channels.size(); start += block)
     {
-        float* pointers[8];
+        std::vector<float*> pointers;
         for (int c = 0; c < numChannels; ++c)
-            pointers[c] = channels[c].data() + start;
-        engine.process(pointers, std::min(block, channels.size() - start), numChannels);
+            pointers.push_back(channels[c].data() + start);
+        engine.process(pointers.data(), std::min(block, channels.size() - start), numChannels);
     }
 }
 

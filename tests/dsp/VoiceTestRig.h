@@ -7,6 +7,7 @@
 #include "dsp/WaveVoice.h"
 #include "dsp/WaveletBank.h"
 #include "dsp/WaveletStepMap.h"
+#include "processor/ParameterTable.h"
 #include "tests/dsp/WaveletTestData.h"
 
 #include <array>
@@ -95,13 +96,18 @@ public:
         return std::vector<int16_t>(static_cast<size_t>(samples), constantFor(step, layer, record));
     }
 
+    // The plain defaults of the host parameters, as the processor's snapshot
+    // holds them before the first block.
     static std::array<float, VoiceParameters::numParameters> defaultParameters()
     {
-        return {0.1f, 0.1f, 0.5f,  0.001f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f,
-                0.2f, 0.3f, 0.75f, 0.2f,   1.0f, 1.0f, 0.2f, 0.0f, 1.0f, 1.0f, 0.2f, 0.0f, 1.0f,
-                1.0f, 0.2f, 0.0f,  0.1f,   2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f,
-                0.0f, 0.0f, 0.1f,  0.5f,   1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.7f, 0.5f,
-                1.0f, 0.8f, 0.0f,  0.0f,   0.0f, 0.0f, 0.0f, 0.1f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f};
+        std::array<float, VoiceParameters::numParameters> values{};
+        for (int i = 0; i < VoiceParameters::numParameters; ++i)
+        {
+            const ParameterSpec& row = parameterTable[static_cast<size_t>(i)];
+            values[static_cast<size_t>(i)] = plainValueFromNormalised(i, (row.defaultValue - row.minValue) /
+                                                                             (row.maxValue - row.minValue));
+        }
+        return values;
     }
 
     float& parameter(int index) { return parameters[static_cast<size_t>(index)]; }

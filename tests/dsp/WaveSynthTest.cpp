@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -48,7 +50,13 @@ public:
 
     void pitchWheelMoved(int value) override { lastWheel = value; }
     void controllerMoved(int, int) override {}
-    void renderNextBlock(juce::AudioBuffer<float>&, int, int) override {}
+    // Optionally ends a released note at its next render, under the
+    // synthesiser's lock as a real voice does.
+    void renderNextBlock(juce::AudioBuffer<float>&, int, int) override
+    {
+        if (endTailsWhenRendered && released)
+            clearCurrentNote();
+    }
 
     void changeLegatoNote(int note, float velocity) noexcept override
     {
@@ -61,6 +69,7 @@ public:
     void finish() { clearCurrentNote(); }
 
     std::vector<Event> events;
+    bool endTailsWhenRendered = false;
     int wheelAtStart = -1;
     int lastWheel = -1;
 
@@ -340,6 +349,49 @@ TEST_F(WaveSynthTest, LearnSwitchedOffBeforeAnyControllerLearnsNothing)
     controller(1, 20, 100);
     EXPECT_EQ(synth.getControllerSource(0), WaveSynth::defaultCtrl1Source);
     EXPECT_FALSE(synth.isLearned(0));
+}
+
+// The message thread switches legato and learning while the audio thread
+// plays: the mode change and the stack reset happen under the synthesiser's
+// lock, so the stack and the count always agree afterwards.
+TEST_F(WaveSynthTest, LegatoSwitchesFromAnotherThreadWhileNotesPlay)
+{
+    build(4, true);
+    for (auto* stub : stubs)
+        stub->endTailsWhenRendered = true;
+    std::atomic<bool> done{false};
+    std::thread messageThread(
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                synth.setLegatoEnabled(i % 2 == 0);
+                synth.setLearnSwitch(i % 2, i % 3 == 0);
+                synth.setControllerSource(1, i % 4 == 0 ? WaveSynth::keyPositionSource : 2);
+                std::this_thread::yield();
+            }
+            done = true;
+        });
+
+    juce::AudioBuffer<float> audio(2, 32);
+    int note = 0;
+    while (!done.load())
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1 + note % 16, 40 + note % 20, static_cast<juce::uint8>(90)),
+                      0);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 2 + note % 3, note % 128), 4);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (note + 7) % 20), 8);
+        synth.renderNextBlock(audio, midi, 0, audio.getNumSamples());
+        ++note;
+    }
+    messageThread.join();
+
+    synth.setLegatoEnabled(false);
+    synth.setLegatoEnabled(true);
+    EXPECT_EQ(synth.getHeldNoteCount(), 0);
+    EXPECT_EQ(synth.getHeldNoteStackSize(), 0);
+    EXPECT_LE(synth.getControllerValue(0), 1.0f);
 }
 
 class WaveSynthAllOffTest : public WaveSynthTest, public ::testing::WithParamInterface<int>

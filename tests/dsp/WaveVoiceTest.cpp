@@ -324,6 +324,28 @@ TEST_F(WaveVoiceTest, LegatoChangeGlidesPitchAndVelocityOverTheirTimes)
     EXPECT_EQ(glide.next(), noteFrequency(67)) << "a glide time of 0 jumps";
 }
 
+TEST_F(WaveVoiceTest, LegatoNotesGlideTheSoundingVoice)
+{
+    rig.synth.setLegatoEnabled(true);
+    WaveVoice* first = addVoice();
+    WaveVoice* second = addVoice();
+    noteOn(60, 0.5f);
+    render(256);
+    noteOn(64, 0.9f);
+
+    EXPECT_EQ(first->getLegatoNote(), 64);
+    EXPECT_EQ(first->getCurrentlyPlayingNote(), 60) << "JUCE's note stays; the pitch glides";
+    EXPECT_EQ(first->getGlideSmoother(0).getTargetValue(), noteFrequency(64));
+    EXPECT_FALSE(second->isVoiceActive());
+
+    rig.synth.noteOff(1, 64, 0.0f, true);
+    EXPECT_EQ(first->getGlideSmoother(0).getTargetValue(), noteFrequency(60));
+    EXPECT_FLOAT_EQ(first->getVelocitySmoother(0).getTargetValue(), 0.9f);
+    rig.synth.noteOff(1, 60, 0.0f, true);
+    EXPECT_TRUE(first->isReleased());
+    EXPECT_TRUE(first->getEnvelope(0).isInRelease());
+}
+
 TEST_F(WaveVoiceTest, PitchWheelRampsOverTheBendAttack)
 {
     rig.parameter(P::pitchBendAttack) = 0.25f;

@@ -125,4 +125,89 @@ TEST(WaveletPlayerTest, RecordReadsBlendTheSampleBeforeWithTheSampleAt)
     EXPECT_TRUE(std::isfinite(WaveletPlayer::readRecord(record, 0.99999994f)));
     EXPECT_FLOAT_EQ(WaveletPlayer::readRecord(record, std::nanf("")), 16384.0f / 32767.0f);
 }
+
+// Records of 100 samples whose own frequencies differ from the step's.
+struct SteppingFixture
+{
+    static constexpr int count = 10;
+    std::vector<int16_t> samples = std::vector<int16_t>(100, 0);
+    WaveletRecord records[count];
+    WaveletPlayer player;
+
+    SteppingFixture()
+    {
+        for (int r = 0; r < count; ++r)
+        {
+            records[r].samples = samples.data();
+            records[r].sampleCount = 100;
+            records[r].length = 100.0f;
+            records[r].frequency = 480.0f + 48.0f * static_cast<float>(r);
+        }
+        player.bind(records, count, 480.0f);
+        player.reset(48000.0f);
+        player.aimAtNote(2);
+        player.targetRecord = 6;
+    }
+};
+
+TEST(WaveletPlayerTest, PeriodsCrossFadeToTheTargetOverTheFadeLength)
+{
+    SteppingFixture f;
+    // "Voice Fluctuation" 0: speed 0.005 raised to 0.01, keep 1; ratio 1 is
+    // an increment of 480 / 48000 = 0.01 whatever the records' frequencies.
+    const float speed = 0.005f;
+    const float keep = 1.0f;
+
+    // The first sample starts a period and a fade of one period (no
+    // increment yet), from the record after the note's to the target.
+    WaveletPlayer::ReadPosition read = f.player.step(speed, keep, 1.0f);
+    EXPECT_EQ(f.player.outRecord, 3);
+    EXPECT_EQ(f.player.inRecord, 6);
+    EXPECT_EQ(f.player.fadeLength, 0);
+    EXPECT_FLOAT_EQ(f.player.lastIncrement, 480.0f / 48000.0f);
+    EXPECT_FLOAT_EQ(read.fade, 0.0f);
+    EXPECT_FLOAT_EQ(read.outWeight, 0.3f);
+    EXPECT_FLOAT_EQ(read.inWeight, 0.6f);
+
+    int samples = 1;
+    while (f.player.inPeriod)
+    {
+        read = f.player.step(speed, keep, 1.0f);
+        ++samples;
+    }
+    EXPECT_NEAR(samples, 100, 1) << "one period lasts 1 / increment samples";
+    EXPECT_EQ(read.phase, 0.0f) << "the sample that completes a period reads at phase 0";
+
+    // The next period starts the next fade: trunc(100 x length x increment) periods.
+    f.player.targetRecord = 8;
+    read = f.player.step(speed, keep, 1.0f);
+    EXPECT_EQ(f.player.outRecord, 6);
+    EXPECT_EQ(f.player.inRecord, 8);
+    EXPECT_EQ(f.player.fadeLength, static_cast<int>(1.0f / 0.01f * (100.0f * f.player.lastIncrement)));
+    EXPECT_NEAR(f.player.fadeLength, 100, 1);
+    EXPECT_NEAR(read.fade, 0.0f, 0.01f);
+
+    // Halfway through the fade the position is about one half.
+    for (int i = 0; i < 50 * 100; ++i)
+        read = f.player.step(speed, keep, 1.0f);
+    EXPECT_NEAR(read.fade, 0.5f, 0.02f);
+}
+
+TEST(WaveletPlayerTest, FluctuationLetsTheRecordsOwnFrequenciesThrough)
+{
+    SteppingFixture f;
+    // "Voice Fluctuation" 1: speed 0.105, keep 0.5^0.3.
+    const float speed = 0.105f;
+    const float keep = std::pow(0.5f, 0.3f);
+    f.player.targetRecord = 3; // out 3 and in 3 after the first fade
+    f.player.step(speed, keep, 1.0f);
+    const float ownFrequency = f.records[3].frequency;
+    EXPECT_FLOAT_EQ(f.player.lastIncrement, (keep * 480.0f + (1.0f - keep) * ownFrequency) / 48000.0f);
+    EXPECT_GT(f.player.lastIncrement, 0.01f);
+
+    while (f.player.inPeriod)
+        f.player.step(speed, keep, 1.0f);
+    f.player.step(speed, keep, 1.0f);
+    EXPECT_EQ(f.player.fadeLength, static_cast<int>(1.0f / speed * (100.0f * f.player.lastIncrement)));
+}
 } // namespace
