@@ -321,7 +321,7 @@ std::vector<SoundDesign> makeDesigns()
                        steadyDynamics(0.8f),
                        unison(0.9f, 1.0f, 0),
                        envelope(0.6, 0.5, 1.0f, 2.5),
-                       {{body, 0.7f}},
+                       {{body, 0.7f}, {outputGain, 0.45f}},
                        space(2.0f, 0.9f, 2.0f)})});
     d.push_back({"swelling_pad", "Swelling Pad", pads, false,
                  pick(mixed, ReverbToneIndex::normal, RoomIndex::spacey),

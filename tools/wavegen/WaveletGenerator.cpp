@@ -48,7 +48,7 @@ constexpr std::array<LayerVoicing, layerCount> layerVoicings{{
 }};
 
 // RMS of a loud record after the loader's per-step gain.
-constexpr double loudRecordRms = 0.14;
+constexpr double loudRecordRms = 0.1;
 constexpr double peakCeiling = 0.9;
 
 struct Singer
