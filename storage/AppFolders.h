@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// Locates the plug-in's data folder and performs the few file operations the storage code needs.
+// A plain value object: it holds no open files, only the folders it computed when it was built.
+//
+// Below the data folder lie "Factory Presets", "User Presets", "appdata"/"Wavelets" and the settings
+// file. The user root and the factory root are the same folder; callers use the one they mean.
+class AppFolders
+{
+public:
+    enum EntryType
+    {
+        subFolders = 1,
+        files = 2
+    };
+
+    // The maker's folder between the common application data folder and the product's folder.
+    static constexpr const char* makerFolderName = "Tarnholme";
+
+    // The standard data folder: <common application data>/"Tarnholme"/productName.
+    AppFolders(const juce::String& productName, const char* groupId);
+
+    // A data folder chosen by the caller (tests and tools work in a temporary directory).
+    AppFolders(const juce::String& productName, const char* groupId, const juce::File& dataFolder);
+
+    // Sets result to the root joined with the relative path ("/" and "\" both separate levels, an absolute
+    // path is taken unchanged) and answers whether anything, file or folder, exists there.
+    bool getUserFile(const juce::String& relativePath, juce::File& result) const;
+    bool getFactoryFile(const juce::String& relativePath, juce::File& result) const;
+
+    // The whole file at a full path or a path relative to the user root; null when it cannot be read
+    // whole or, with maxBytes not negative, when it is longer than maxBytes.
+    std::unique_ptr<juce::MemoryBlock> readWholeFile(const juce::String& path,
+                                                     juce::int64 maxBytes = -1) const;
+
+    // Full paths of the entries of one type directly inside the folder whose names match the wildcard,
+    // hidden ones included, sorted ignoring case; empty when the folder is missing or not a folder.
+    static juce::StringArray listFolder(const juce::File& folder, int type, const juce::String& wildcard);
+
+    // Writes the data as the named file in a folder below the user root ("/" separates its levels),
+    // creating missing folders and replacing an existing file. The bytes go to a temporary file first
+    // which then takes the target's place, so a failed write leaves an older file untouched.
+    // Refuses a folder or file name that would lead out of its parent folder.
+    bool writeFile(const juce::String& relativeFolder, const juce::String& fileName,
+                   const juce::MemoryBlock& data) const;
+
+    const juce::File& getBaseFolder() const noexcept { return baseFolder; }
+    const juce::File& getUserRoot() const noexcept { return userRoot; }
+    const juce::File& getFactoryRoot() const noexcept { return factoryRoot; }
+    const juce::String& getProductName() const noexcept { return productName; }
+    const char* getGroupId() const noexcept { return groupId; }
+
+    // The child of folder with exactly this name, or an empty File when the name is empty, "." or ".."
+    // or holds a separator.
+    static juce::File directChild(const juce::File& folder, const juce::String& name);
+
+private:
+    static juce::File standardDataFolder(const juce::String& productName);
+    void locateFolders(const juce::File& dataFolder);
+
+    const char* groupId = nullptr;
+    juce::File baseFolder;
+    juce::File userRoot;
+    juce::File factoryRoot;
+    juce::String productName;
+};

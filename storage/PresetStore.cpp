@@ -1,0 +1,380 @@
+#include "storage/PresetStore.h"
+
+namespace
+{
+constexpr const char* missingPresetName = "missing preset";
+constexpr const char* unknownName = "Unknown name";
+
+// Numbered prefixes ("03_") are split off at this character; dots are dropped from display names.
+constexpr const char* prefixSeparator = "_";
+constexpr const char* dot = ".";
+} // namespace
+
+PresetStore::PresetStore(const juce::String& factoryFolderNameToUse, const juce::String& userFolderNameToUse)
+    : folders(productName, groupIdentifier), factoryFolderName(factoryFolderNameToUse),
+      userFolderName(userFolderNameToUse)
+{
+    rescanAll();
+}
+
+PresetStore::PresetStore(const juce::String& factoryFolderNameToUse, const juce::String& userFolderNameToUse,
+                         const juce::File& dataFolder)
+    : folders(productName, groupIdentifier, dataFolder), factoryFolderName(factoryFolderNameToUse),
+      userFolderName(userFolderNameToUse)
+{
+    rescanAll();
+}
+
+void PresetStore::appendCategory(bool writable, const juce::String& name, const juce::String& folder)
+{
+    PresetCategory category;
+    category.writable = writable;
+    category.name = name;
+    category.folder = folder;
+    category.index = categories.size();
+    categories.add(category);
+}
+
+juce::File PresetStore::categoryFolder(const PresetCategory& category) const
+{
+    if (category.writable)
+        return folders.getUserRoot().getChildFile(category.folder);
+
+    return folders.getFactoryRoot().getChildFile(factoryFolderName + "/" + category.folder);
+}
+
+void PresetStore::rescanAll()
+{
+    categories.clear();
+    current.valid = false;
+    current.name = missingPresetName;
+
+    juce::File factoryFolder;
+    folders.getFactoryFile(factoryFolderName, factoryFolder);
+
+    for (const auto& path : AppFolders::listFolder(factoryFolder, AppFolders::subFolders, "*"))
+    {
+        const auto folderName = juce::File(path).getFileName();
+        appendCategory(false, makeDisplayName(folderName, false), folderName);
+        rescanCategory(categories.size() - 1, false);
+    }
+
+    juce::File userFolder;
+    folders.getUserFile(userFolderName, userFolder);
+
+    for (const auto& path : AppFolders::listFolder(userFolder, AppFolders::subFolders, "*"))
+    {
+        const auto folderName = juce::File(path).getFileName();
+        appendCategory(true, makeDisplayName(folderName, false), userFolderName + "/" + folderName);
+        rescanCategory(categories.size() - 1, true);
+    }
+
+    appendCategory(true, userFolderName, userFolderName);
+    rescanCategory(categories.size() - 1, false);
+}
+
+bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return false;
+
+    auto& category = categories.getReference(categoryIndex);
+    const auto folder = categoryFolder(category);
+
+    if (!folder.exists())
+        return false;
+
+    category.presets.clear();
+    const auto keepWhole = stripUserPrefix ? false : category.writable;
+
+    for (const auto& path : AppFolders::listFolder(folder, AppFolders::files, PresetFile::wildcard()))
+    {
+        const auto bytes = folders.readWholeFile(path, (juce::int64)PresetFile::maxFileSize);
+
+        if (bytes == nullptr || !PresetFile::examine(bytes->getData(), bytes->getSize()).accepted)
+            continue;
+
+        PresetRecord record;
+        record.valid = true;
+        record.name = makeDisplayName(juce::File(path).getFileName(), keepWhole);
+        record.presetIndex = category.presets.size();
+        record.categoryIndex = categoryIndex;
+        record.writable = category.writable;
+        record.path = path;
+        category.presets.add(record);
+
+        // The current preset follows its file by name, so the last of equal names wins.
+        if (current.valid && current.categoryIndex == categoryIndex && record.name == current.name)
+            current = record;
+    }
+
+    return true;
+}
+
+bool PresetStore::selectPreset(int categoryIndex, int presetIndex)
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return false;
+
+    const auto& presets = categories.getReference(categoryIndex).presets;
+
+    if (!juce::isPositiveAndBelow(presetIndex, presets.size()))
+        return false;
+
+    current = presets.getReference(presetIndex);
+    return true;
+}
+
+bool PresetStore::selectPresetByName(const juce::String& categoryName, const juce::String& presetName)
+{
+    for (const auto& category : categories)
+    {
+        if (category.name != categoryName)
+            continue;
+
+        for (const auto& preset : category.presets)
+        {
+            if (preset.name == presetName)
+            {
+                current = preset;
+                return true;
+            }
+        }
+    }
+
+    current.valid = false;
+    current.name = presetName;
+    return false;
+}
+
+bool PresetStore::selectPresetByHash(juce::int32 categoryHash, juce::int32 presetHash)
+{
+    for (const auto& category : categories)
+    {
+        if (hashName(category.name) != categoryHash)
+            continue;
+
+        for (const auto& preset : category.presets)
+            if (hashName(preset.name) == presetHash)
+                return selectPreset(category.index, preset.presetIndex);
+    }
+
+    return false;
+}
+
+void PresetStore::setCurrentPresetName(const juce::String& fileName)
+{
+    current.valid = false;
+    current.name = makeDisplayName(fileName, true);
+}
+
+juce::String PresetStore::getPresetName(int categoryIndex, int presetIndex) const
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return {};
+
+    const auto& presets = categories.getReference(categoryIndex).presets;
+
+    if (!juce::isPositiveAndBelow(presetIndex, presets.size()))
+        return {};
+
+    return presets.getReference(presetIndex).name;
+}
+
+juce::String PresetStore::getCategoryName(int categoryIndex) const
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return {};
+
+    return categories.getReference(categoryIndex).name;
+}
+
+PresetRecord PresetStore::findPresetByName(const juce::String& name, int categoryIndex) const
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return {};
+
+    for (const auto& preset : categories.getReference(categoryIndex).presets)
+        if (preset.name.equalsIgnoreCase(name))
+            return preset;
+
+    return {};
+}
+
+bool PresetStore::hasNextPreset() const
+{
+    if (!current.valid)
+        return false;
+
+    const auto numCategories = categories.size();
+
+    const auto presetCount = [this](int categoryIndex)
+    {
+        return juce::isPositiveAndBelow(categoryIndex, categories.size())
+                   ? categories.getReference(categoryIndex).presets.size()
+                   : 0;
+    };
+
+    // The last preset of the last category.
+    if (current.categoryIndex >= numCategories - 1 &&
+        current.presetIndex >= presetCount(numCategories - 1) - 1)
+        return false;
+
+    // The last preset of the second-last category, followed only by an empty "User Presets".
+    if (current.categoryIndex == numCategories - 2 &&
+        current.presetIndex >= presetCount(numCategories - 2) - 1 && presetCount(numCategories - 1) == 0)
+        return false;
+
+    return true;
+}
+
+juce::String PresetStore::makeDisplayName(const juce::String& text, bool keepWhole)
+{
+    auto withoutPrefix = text;
+
+    if (!keepWhole)
+    {
+        juce::StringArray segments;
+        segments.addTokens(text, prefixSeparator, "");
+
+        if (segments.size() < 2)
+            return unknownName;
+
+        segments.remove(0);
+        withoutPrefix = segments.joinIntoString(prefixSeparator);
+    }
+
+    juce::StringArray parts;
+    parts.addTokens(withoutPrefix, dot, "");
+
+    if (parts.size() < 2)
+        return withoutPrefix;
+
+    parts.remove(parts.size() - 1);
+    return parts.joinIntoString("");
+}
+
+juce::int32 PresetStore::hashName(const juce::String& displayName) noexcept
+{
+    return (juce::int32)displayName.hashCode();
+}
+
+PresetHashes PresetStore::getCurrentPresetHashes() const
+{
+    return {hashName(getCategoryName(current.categoryIndex)), hashName(current.name)};
+}
+
+std::unique_ptr<juce::MemoryBlock> PresetStore::readPresetFile(int categoryIndex, int presetIndex) const
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return nullptr;
+
+    const auto& presets = categories.getReference(categoryIndex).presets;
+
+    if (!juce::isPositiveAndBelow(presetIndex, presets.size()))
+        return nullptr;
+
+    return folders.readWholeFile(presets.getReference(presetIndex).path,
+                                 (juce::int64)PresetFile::maxFileSize);
+}
+
+std::unique_ptr<juce::MemoryBlock> PresetStore::loadPresetData(int categoryIndex, int presetIndex) const
+{
+    auto block = readPresetFile(categoryIndex, presetIndex);
+
+    if (block == nullptr || !PresetFile::examine(block->getData(), block->getSize()).accepted)
+        return nullptr;
+
+    stripPresetHeader(*block);
+    return block;
+}
+
+void PresetStore::stripPresetHeader(juce::MemoryBlock& block)
+{
+    if (PresetFileHeader::startsWithMagic(block.getData(), block.getSize()) &&
+        block.getSize() > PresetFileHeader::size)
+        block.removeSection(0, PresetFileHeader::size);
+}
+
+std::unique_ptr<juce::MemoryBlock> PresetStore::checkPresetData(const void* data, int size) const
+{
+    if (size < 0 || (data == nullptr && size > 0))
+        return nullptr;
+
+    auto block = std::make_unique<juce::MemoryBlock>(data, (size_t)size);
+
+    if (!PresetFile::examine(block->getData(), block->getSize()).accepted)
+        return nullptr;
+
+    stripPresetHeader(*block);
+    return block;
+}
+
+void PresetStore::addPresetHeader(juce::MemoryBlock& block)
+{
+    char header[PresetFileHeader::size];
+    PresetFileHeader::write(header, (juce::uint32)(block.getSize() + PresetFileHeader::size));
+    block.insert(header, sizeof(header), 0);
+}
+
+bool PresetStore::savePreset(juce::MemoryBlock& state, const juce::String& name, int categoryIndex)
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return false;
+
+    const auto category = categories[categoryIndex];
+
+    if (!category.writable || !PresetFile::isAcceptableName(name))
+        return false;
+
+    // A preset the category already shows under this name is replaced in its own file, so saving a
+    // preset back never leaves a second copy beside it.
+    const auto existing = findPresetByName(name, categoryIndex);
+    const auto fileName =
+        existing.valid ? juce::File(existing.path).getFileName() : PresetFile::fileNameFor(name);
+    const auto target = AppFolders::directChild(categoryFolder(category), fileName);
+
+    addPresetHeader(state);
+
+    if (target == juce::File() || !folders.writeFile(category.folder, fileName, state))
+        return false;
+
+    rescanCategory(categoryIndex, false);
+
+    for (const auto& preset : categories.getReference(categoryIndex).presets)
+    {
+        if (juce::File(preset.path) == target)
+        {
+            current = preset;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool PresetStore::deletePreset(int categoryIndex, int presetIndex)
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return false;
+
+    const auto& category = categories.getReference(categoryIndex);
+
+    if (!category.writable)
+        return false;
+
+    // The current preset stops being a library entry whatever becomes of its file.
+    if (current.categoryIndex == categoryIndex && current.presetIndex == presetIndex)
+        current.valid = false;
+
+    if (!juce::isPositiveAndBelow(presetIndex, category.presets.size()))
+        return false;
+
+    const juce::File file(category.presets.getReference(presetIndex).path);
+
+    if (file.isDirectory() || !file.deleteFile())
+        return false;
+
+    rescanCategory(categoryIndex, false);
+    return true;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "storage/AppFolders.h"
+#include "storage/PresetFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// One preset of the library, or the current preset. A value type: copies are never shared.
+// The default record is the empty one: not valid, empty texts, both indices 0, not writable.
+struct PresetRecord
+{
+    bool valid = false;
+    juce::String name;
+    int presetIndex = 0;
+    int categoryIndex = 0;
+    bool writable = false;
+    juce::String path;
+};
+
+// One folder of presets. A copy copies its presets; the default category is the empty one, which is
+// also what juce::Array hands out for an index outside the library.
+struct PresetCategory
+{
+    bool writable = false;
+    juce::String name;
+    // Below "Factory Presets" for a factory category; "User Presets" or "User Presets/<sub-folder>"
+    // below the user root for a writable one.
+    juce::String folder;
+    int index = 0;
+    juce::Array<PresetRecord> presets;
+};
+
+// The two name hashes by which the host state names the current preset.
+struct PresetHashes
+{
+    juce::int32 category = 0;
+    juce::int32 preset = 0;
+};
+
+// The preset library: the categories of preset files below the data folder, their presets with display
+// names, and the current preset. Everything runs on the message thread; nothing here takes a lock.
+//
+// Categories come in three runs: each sub-folder of "Factory Presets" (read-only), each sub-folder of
+// "User Presets" (writable), then always the writable "User Presets" category for the files directly in
+// that folder. Each run is in folder-name order ignoring case.
+class PresetStore
+{
+public:
+    static constexpr juce::uint32 storeVersion = PresetFileHeader::storeVersion;
+    static constexpr const char* fileExtension = PresetFile::extension;
+    static constexpr const char* groupIdentifier = "group.tarnholme.tovi";
+    static constexpr int legacyStateSize = (int)PresetFile::legacyStateSize;
+    static constexpr const char* productName = "Tovi";
+
+    // Scans the preset folders of the standard data folder.
+    PresetStore(const juce::String& factoryFolderName, const juce::String& userFolderName);
+
+    // Scans the preset folders below the given data folder (tests and tools).
+    PresetStore(const juce::String& factoryFolderName, const juce::String& userFolderName,
+                const juce::File& dataFolder);
+
+    // Rebuilds every category from disk; the current preset becomes invalid, named "missing preset".
+    void rescanAll();
+
+    // Re-reads one category's files; false (and the old records kept) when its folder is gone.
+    // With stripUserPrefix a writable category's names lose their numbered prefix as factory ones do.
+    bool rescanCategory(int categoryIndex, bool stripUserPrefix);
+
+    juce::Array<PresetCategory> getCategories() const { return categories; }
+    PresetRecord getCurrentPreset() const { return current; }
+
+    bool selectPreset(int categoryIndex, int presetIndex);
+
+    // Selects the first exact (case-sensitive) match; on a miss the current preset becomes invalid
+    // under the wanted preset name.
+    bool selectPresetByName(const juce::String& categoryName, const juce::String& presetName);
+
+    // Selects the first preset whose category and own display names have these hashes; on a miss the
+    // current preset is left as it is.
+    bool selectPresetByHash(juce::int32 categoryHash, juce::int32 presetHash);
+
+    // Marks the current preset as not from the library, named after an imported file.
+    void setCurrentPresetName(const juce::String& fileName);
+
+    // The display name, or an empty text for indices outside the library.
+    juce::String getPresetName(int categoryIndex, int presetIndex) const;
+
+    // The display name of a category, or an empty text for an index outside the library.
+    juce::String getCategoryName(int categoryIndex) const;
+
+    // The first preset of the category whose name equals name ignoring case; the empty record otherwise.
+    PresetRecord findPresetByName(const juce::String& name, int categoryIndex) const;
+
+    // Whether the preset manager's next arrow is enabled.
+    bool hasNextPreset() const;
+
+    // A file or folder name as shown: without its numbered prefix (unless keepWhole), its dots and its
+    // extension.
+    static juce::String makeDisplayName(const juce::String& text, bool keepWhole);
+
+    // The hash the host state stores for a display name (31-multiplier over the code points, 32-bit wrap).
+    static juce::int32 hashName(const juce::String& displayName) noexcept;
+
+    // The hashes of the current preset's category name (0 when that index has no category) and its name.
+    PresetHashes getCurrentPresetHashes() const;
+
+    // --- Preset files. Returned blocks are new and belong to the caller.
+
+    // The state stored in a preset's file, read again from disk; null when the file cannot be read
+    // or is not accepted.
+    std::unique_ptr<juce::MemoryBlock> loadPresetData(int categoryIndex, int presetIndex) const;
+
+    // The whole file of a preset; null for indices outside the library or a file that cannot be read whole.
+    std::unique_ptr<juce::MemoryBlock> readPresetFile(int categoryIndex, int presetIndex) const;
+
+    // Removes the header from accepted bytes that begin with one.
+    static void stripPresetHeader(juce::MemoryBlock& block);
+
+    // The state inside bytes from elsewhere (an import), or null when they are not an accepted preset.
+    std::unique_ptr<juce::MemoryBlock> checkPresetData(const void* data, int size) const;
+
+    // Puts the header in front of a state: the block then holds a whole preset file.
+    static void addPresetHeader(juce::MemoryBlock& block);
+
+    // Saves a state (which is given its header in place) under a name into a writable category's own
+    // folder, replacing the category's preset of that name if it has one. True when the saved preset was
+    // found again and is now current. Refused, with nothing written and the block unchanged: a factory
+    // category, an index outside the library, a name that does not make a plain file name.
+    bool savePreset(juce::MemoryBlock& state, const juce::String& name, int categoryIndex);
+
+    // Deletes a preset's file from a writable category and relists it. Deleting the current preset
+    // leaves it invalid under its old name.
+    bool deletePreset(int categoryIndex, int presetIndex);
+
+    static void deletePresetData(std::unique_ptr<juce::MemoryBlock> block) { block.reset(); }
+
+    const AppFolders& getFolders() const noexcept { return folders; }
+
+private:
+    void appendCategory(bool writable, const juce::String& name, const juce::String& folder);
+    juce::File categoryFolder(const PresetCategory& category) const;
+
+    PresetRecord current;
+    juce::Array<PresetCategory> categories;
+    AppFolders folders;
+    juce::String factoryFolderName;
+    juce::String userFolderName;
+};

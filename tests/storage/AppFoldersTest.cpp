@@ -1,0 +1,178 @@
+#include "storage/AppFolders.h"
+#include "tests/storage/StorageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using storage_test::TempDataFolder;
+
+namespace
+{
+class AppFoldersTest : public ::testing::Test
+{
+protected:
+    TempDataFolder temp;
+    AppFolders folders{"Tovi", "group.tarnholme.tovi", temp.getDataFolder()};
+};
+
+juce::MemoryBlock textBlock(const char* text)
+{
+    return juce::MemoryBlock(text, std::strlen(text));
+}
+
+juce::StringArray fileNames(const juce::StringArray& paths)
+{
+    juce::StringArray names;
+
+    for (const auto& path : paths)
+        names.add(juce::File(path).getFileName());
+
+    return names;
+}
+} // namespace
+
+TEST(AppFoldersLocation, StandardDataFolderLiesBelowCommonApplicationData)
+{
+    const AppFolders folders("Tovi", "group.tarnholme.tovi");
+    const auto expected = juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory)
+                              .getChildFile("Tarnholme")
+                              .getChildFile("Tovi");
+
+    EXPECT_EQ(folders.getBaseFolder(), expected);
+    EXPECT_EQ(folders.getUserRoot(), expected);
+    EXPECT_EQ(folders.getFactoryRoot(), expected);
+    EXPECT_STREQ(folders.getGroupId(), "group.tarnholme.tovi");
+#if JUCE_LINUX
+    EXPECT_EQ(expected.getFullPathName(), "/opt/Tarnholme/Tovi");
+#endif
+}
+
+TEST_F(AppFoldersTest, MissingDataFolderReadsAsEmptyAndFirstWriteCreatesIt)
+{
+    ASSERT_FALSE(temp.getDataFolder().exists());
+
+    juce::File result;
+    EXPECT_FALSE(folders.getUserFile("User Presets", result));
+    EXPECT_EQ(result, temp.file("User Presets"));
+    EXPECT_FALSE(folders.getFactoryFile("Factory Presets/General", result));
+    EXPECT_EQ(result, temp.file("Factory Presets").getChildFile("General"));
+    EXPECT_TRUE(AppFolders::listFolder(temp.getDataFolder(), AppFolders::subFolders, "*").isEmpty());
+    EXPECT_EQ(folders.readWholeFile("User Presets/A.tovipreset"), nullptr);
+
+    ASSERT_TRUE(folders.writeFile("User Presets", "A.tovipreset", textBlock("abc")));
+    EXPECT_EQ(temp.file("User Presets/A.tovipreset").loadFileAsString(), "abc");
+    EXPECT_TRUE(folders.getUserFile("User Presets", result));
+}
+
+TEST_F(AppFoldersTest, FileStandingWhereAFolderMustBeCreatedIsReportedAndLeftAlone)
+{
+    temp.put("User Presets", textBlock("not a folder"));
+    temp.put("Mine/Sub", textBlock("not a folder either"));
+    const auto before = temp.allFiles();
+
+    for (const auto* relativeFolder : {"User Presets", "User Presets/Deeper", "Mine/Sub/Deeper"})
+    {
+        SCOPED_TRACE(relativeFolder);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(folders.writeFile(relativeFolder, "A.tovipreset", textBlock("abc")));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid path (pathname is file)\n");
+    }
+
+    EXPECT_EQ(temp.allFiles(), before);
+    EXPECT_EQ(temp.file("User Presets").loadFileAsString(), "not a folder");
+    EXPECT_EQ(temp.file("Mine/Sub").loadFileAsString(), "not a folder either");
+}
+
+TEST_F(AppFoldersTest, WriteReplacesTheWholeOldFileAndLeavesNothingBeside)
+{
+    ASSERT_TRUE(folders.writeFile("User Presets", "A.tovipreset", textBlock("a much longer old content")));
+    ASSERT_TRUE(folders.writeFile("User Presets", "A.tovipreset", textBlock("new")));
+
+    EXPECT_EQ(temp.file("User Presets/A.tovipreset").loadFileAsString(), "new");
+    EXPECT_EQ(temp.allFiles().size(), 1);
+
+    ASSERT_TRUE(folders.writeFile("User Presets", "Empty.tovipreset", juce::MemoryBlock()));
+    EXPECT_TRUE(temp.file("User Presets/Empty.tovipreset").existsAsFile());
+    EXPECT_EQ(temp.file("User Presets/Empty.tovipreset").getSize(), 0);
+}
+
+TEST_F(AppFoldersTest, WriteNeverLeavesTheUserRoot)
+{
+    temp.makeFolder("User Presets");
+    const auto before = temp.allFiles();
+
+    const struct
+    {
+        const char* folder;
+        const char* fileName;
+    } cases[] = {{"User Presets", "../Escaped.tovipreset"},
+                 {"User Presets", ".."},
+                 {"User Presets", "."},
+                 {"User Presets", ""},
+                 {"User Presets", "Sub/Name.tovipreset"},
+                 {"..", "Escaped.tovipreset"},
+                 {"User Presets/../..", "Escaped.tovipreset"}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.folder) + " | " + c.fileName);
+        EXPECT_FALSE(folders.writeFile(c.folder, c.fileName, textBlock("x")));
+    }
+
+    EXPECT_EQ(temp.allFiles(), before);
+
+    // A leading "~" is an ordinary character in a name, not the home folder.
+    ASSERT_TRUE(folders.writeFile("User Presets", "~Home.tovipreset", textBlock("x")));
+    EXPECT_TRUE(AppFolders::directChild(temp.file("User Presets"), "~Home.tovipreset").existsAsFile());
+}
+
+TEST_F(AppFoldersTest, ReadWholeFileGivesAllBytesOrNothing)
+{
+    temp.put("User Presets/Three.bin", textBlock("abc"));
+    temp.put("User Presets/Empty.bin", juce::MemoryBlock());
+    temp.makeFolder("User Presets/Folder");
+
+    const auto three = folders.readWholeFile("User Presets/Three.bin");
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->toString(), "abc");
+
+    const auto byFullPath = folders.readWholeFile(temp.file("User Presets/Three.bin").getFullPathName());
+    ASSERT_NE(byFullPath, nullptr);
+    EXPECT_EQ(*byFullPath, *three);
+
+    const auto empty = folders.readWholeFile("User Presets/Empty.bin");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getSize(), 0u);
+
+    EXPECT_EQ(folders.readWholeFile("User Presets/Folder"), nullptr);
+    EXPECT_EQ(folders.readWholeFile("User Presets/Missing.bin"), nullptr);
+
+    EXPECT_NE(folders.readWholeFile("User Presets/Three.bin", 3), nullptr);
+    EXPECT_EQ(folders.readWholeFile("User Presets/Three.bin", 2), nullptr);
+}
+
+TEST_F(AppFoldersTest, ListingSortsIgnoringCaseAndKeepsToOneEntryType)
+{
+    for (const auto* name :
+         {"c1.tovipreset", "B1.tovipreset", "a1.tovipreset", "2_x.tovipreset", "10_x.tovipreset",
+          "_u.tovipreset", ".hidden.tovipreset", "notes.txt", "a1.tovipreset.part"})
+        temp.put(juce::String("Presets/") + name, textBlock("x"));
+
+    temp.makeFolder("Presets/Folder.tovipreset");
+    temp.makeFolder("Presets/beta");
+    temp.makeFolder("Presets/Alpha");
+
+    const auto presets = AppFolders::listFolder(temp.file("Presets"), AppFolders::files, "*.tovipreset");
+    // Upper-cased code points decide: "." < digits < letters < "_", and 10_ before 2_.
+    EXPECT_EQ(fileNames(presets),
+              juce::StringArray({".hidden.tovipreset", "10_x.tovipreset", "2_x.tovipreset", "a1.tovipreset",
+                                 "B1.tovipreset", "c1.tovipreset", "_u.tovipreset"}));
+    EXPECT_TRUE(juce::File(presets[0]).isAChildOf(temp.file("Presets")));
+
+    const auto subFolders = AppFolders::listFolder(temp.file("Presets"), AppFolders::subFolders, "*");
+    EXPECT_EQ(fileNames(subFolders), juce::StringArray({"Alpha", "beta", "Folder.tovipreset"}));
+
+    EXPECT_TRUE(AppFolders::listFolder(temp.file("Missing"), AppFolders::files, "*").isEmpty());
+    EXPECT_TRUE(AppFolders::listFolder(temp.file("Presets/notes.txt"), AppFolders::files, "*").isEmpty());
+}

@@ -1,0 +1,349 @@
+#include "storage/PresetStore.h"
+#include "tests/storage/StorageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#if JUCE_LINUX || JUCE_MAC
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using storage_test::makeHeaderedFile;
+using storage_test::makePresetFile;
+using storage_test::makeState;
+using storage_test::TempDataFolder;
+
+namespace
+{
+class PresetFileTest : public ::testing::Test
+{
+protected:
+    PresetStore& scan()
+    {
+        store = std::make_unique<PresetStore>("Factory Presets", "User Presets", temp.getDataFolder());
+        return *store;
+    }
+
+    int userPresetsIndex() const { return store->getCategories().size() - 1; }
+
+    juce::MemoryBlock fileContents(const juce::String& relativePath) const
+    {
+        juce::MemoryBlock block;
+        temp.file(relativePath).loadFileAsData(block);
+        return block;
+    }
+
+    TempDataFolder temp;
+    std::unique_ptr<PresetStore> store;
+};
+
+struct AcceptanceCase
+{
+    const char* description;
+    juce::MemoryBlock bytes;
+    bool accepted;
+    juce::MemoryBlock payload;
+};
+
+std::vector<AcceptanceCase> acceptanceCases()
+{
+    const auto state300 = makeState(300);
+    const auto legacy = makeState(312);
+
+    auto magicLegacy = makeState(312);
+    makeHeaderedFile({}, 0).copyTo(magicLegacy.getData(), 0, 4);
+
+    return {
+        {"three bytes", makeState(3), false, {}},
+        {"four bytes", makeState(4), false, {}},
+        {"headerless 311", makeState(311), false, {}},
+        {"headerless 312", legacy, true, legacy},
+        {"headerless 313", makeState(313), false, {}},
+        {"header only", makeHeaderedFile({}, 16), false, {}},
+        {"magic alone", juce::MemoryBlock(makeHeaderedFile({}, 4).getData(), 4), false, {}},
+        {"one payload byte", makeHeaderedFile(makeState(1), 17), true, makeState(1)},
+        {"saved state", makeHeaderedFile(state300, 316), true, state300},
+        {"total one short", makeHeaderedFile(state300, 315), false, {}},
+        {"total one long", makeHeaderedFile(state300, 317), false, {}},
+        {"foreign plug-in code and version", makeHeaderedFile(state300, 316, 0x41424344, 0x02000000), true,
+         state300},
+        {"312 bytes that begin with the magic", magicLegacy, false, {}},
+        {"far too long", makeHeaderedFile(makeState(70000), 70016), false, {}},
+    };
+}
+} // namespace
+
+TEST_F(PresetFileTest, OneAcceptanceRuleForScanLoadAndImport)
+{
+    const auto cases = acceptanceCases();
+
+    for (size_t i = 0; i < cases.size(); ++i)
+        temp.put("User Presets/" + juce::String::formatted("%02d", (int)i) + ".tovipreset", cases[i].bytes);
+
+    scan();
+    const auto listed = store->getCategories()[userPresetsIndex()].presets;
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.description);
+        const auto fileName = juce::String::formatted("%02d", (int)i);
+
+        const PresetRecord* record = nullptr;
+
+        for (const auto& preset : listed)
+            if (preset.name == fileName)
+                record = &preset;
+
+        EXPECT_EQ(record != nullptr, c.accepted);
+
+        if (record != nullptr)
+        {
+            const auto loaded = store->loadPresetData(record->categoryIndex, record->presetIndex);
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(*loaded, c.payload);
+        }
+
+        const auto imported = store->checkPresetData(c.bytes.getData(), (int)c.bytes.getSize());
+        EXPECT_EQ(imported != nullptr, c.accepted);
+
+        if (imported != nullptr)
+        {
+            EXPECT_EQ(*imported, c.payload);
+        }
+    }
+
+    EXPECT_EQ(store->checkPresetData(nullptr, 0), nullptr);
+    EXPECT_EQ(store->checkPresetData(nullptr, -5), nullptr);
+}
+
+TEST_F(PresetFileTest, LoadJudgesTheFileAsItIsNow)
+{
+    temp.put("User Presets/A.tovipreset", makePresetFile(1));
+    temp.put("User Presets/B.tovipreset", makePresetFile(2));
+    scan();
+    const auto user = userPresetsIndex();
+
+    temp.put("User Presets/A.tovipreset", makeState(200));
+    temp.file("User Presets/B.tovipreset").deleteFile();
+
+    EXPECT_EQ(store->loadPresetData(user, 0), nullptr);
+    EXPECT_EQ(store->loadPresetData(user, 1), nullptr);
+    EXPECT_EQ(store->loadPresetData(user, 2), nullptr);
+    EXPECT_EQ(store->readPresetFile(-1, 0), nullptr);
+    EXPECT_EQ(store->getCategories()[user].presets.size(), 2);
+}
+
+TEST(PresetFileHeaderBytes, AddAndStripHeader)
+{
+    auto block = makeState(300);
+    const auto state = block;
+
+    PresetStore::addPresetHeader(block);
+    ASSERT_EQ(block.getSize(), 316u);
+
+    const std::uint8_t expectedHeader[] = {'n', 'r', 'a', 'T', '7',  'e',  'q', 'Z',
+                                           0,   0,   0,   1,   0x3c, 0x01, 0,   0};
+    EXPECT_EQ(juce::MemoryBlock(block.getData(), 16),
+              juce::MemoryBlock(expectedHeader, sizeof(expectedHeader)));
+    EXPECT_EQ(juce::MemoryBlock(block.begin() + 16, 300), state);
+
+    PresetStore::stripPresetHeader(block);
+    EXPECT_EQ(block, state);
+
+    // Headerless bytes are left as they are.
+    PresetStore::stripPresetHeader(block);
+    EXPECT_EQ(block, state);
+}
+
+TEST_F(PresetFileTest, SavedPresetIsListedCurrentAndLoadsBack)
+{
+    scan();
+    auto state = makeState(300, 7);
+    const auto original = state;
+
+    ASSERT_TRUE(store->savePreset(state, "New", userPresetsIndex()));
+
+    EXPECT_EQ(state.getSize(), 316u);
+    const auto file = fileContents("User Presets/New.tovipreset");
+    EXPECT_EQ(file, state);
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(file.begin() + 12), 316u);
+
+    const auto current = store->getCurrentPreset();
+    EXPECT_TRUE(current.valid);
+    EXPECT_EQ(current.name, "New");
+    EXPECT_TRUE(current.writable);
+    EXPECT_EQ(current.categoryIndex, userPresetsIndex());
+
+    scan();
+    ASSERT_TRUE(store->selectPresetByName("User Presets", "New"));
+    const auto loaded = store->loadPresetData(userPresetsIndex(), 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(*loaded, original);
+}
+
+TEST_F(PresetFileTest, SavingTwiceUnderOneNameKeepsOneFileWithTheSecondState)
+{
+    scan();
+    auto first = makeState(300, 1);
+    auto second = makeState(300, 2);
+
+    ASSERT_TRUE(store->savePreset(first, "Twice", userPresetsIndex()));
+    ASSERT_TRUE(store->savePreset(second, "Twice", userPresetsIndex()));
+    // A name differing only in case is the same preset on every system.
+    auto third = makeState(300, 3);
+    ASSERT_TRUE(store->savePreset(third, "TWICE", userPresetsIndex()));
+
+    EXPECT_EQ(temp.allFiles().size(), 1);
+    EXPECT_EQ(fileContents("User Presets/Twice.tovipreset"), third);
+    EXPECT_EQ(store->getCategories()[userPresetsIndex()].presets.size(), 1);
+    EXPECT_EQ(store->getCurrentPreset().name, "Twice");
+}
+
+TEST_F(PresetFileTest, NamesThatAreNotPlainFileNamesAreRefused)
+{
+    temp.put("User Presets/Keep.tovipreset", makePresetFile());
+    scan();
+    ASSERT_TRUE(store->selectPreset(userPresetsIndex(), 0));
+    const auto before = temp.allFiles();
+
+    const char* refused[] = {
+        "a/b",          "a\\b",    "..",    "../Evil",   "..\\Evil",    "Up..Down",    "/tmp/Absolute",
+        "C:\\Absolute", "C:Drive", "",      "Tab\tName", "Line\nBreak", "a*b",         "What?",
+        "x|y",          "<x>",     "\"q\"", "CON",       "nul",         "Com1.Backup", "lpt9"};
+
+    for (const auto* name : refused)
+    {
+        SCOPED_TRACE(name);
+        auto state = makeState(300);
+        EXPECT_FALSE(store->savePreset(state, name, userPresetsIndex()));
+        EXPECT_EQ(state.getSize(), 300u);
+    }
+
+    auto state = makeState(300);
+    EXPECT_FALSE(store->savePreset(state, juce::String::repeatedString("x", 250), userPresetsIndex()));
+
+    EXPECT_EQ(temp.allFiles(), before);
+    EXPECT_TRUE(store->getCurrentPreset().valid);
+    EXPECT_EQ(store->getCurrentPreset().name, "Keep");
+}
+
+TEST_F(PresetFileTest, OrdinaryUnusualNamesAreSaved)
+{
+    scan();
+
+    const struct
+    {
+        const char* name;
+        const char* listedAs;
+    } cases[] = {
+        {"~Home", "~Home"}, {"Dr. Who", "Dr Who"}, {"Console", "Console"}, {"Ch\xc5\x93ur", "Ch\xc5\x93ur"}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto state = makeState(300);
+        const auto name = juce::String(juce::CharPointer_UTF8(c.name));
+        ASSERT_TRUE(store->savePreset(state, name, userPresetsIndex()));
+        EXPECT_TRUE(AppFolders::directChild(temp.file("User Presets"), name + ".tovipreset").existsAsFile());
+        EXPECT_EQ(store->getCurrentPreset().name, juce::String(juce::CharPointer_UTF8(c.listedAs)));
+    }
+}
+
+TEST_F(PresetFileTest, FactoryCategoriesAreNeverWritten)
+{
+    temp.put("Factory Presets/01_General/01_Mixed Voices.tovipreset", makePresetFile());
+    scan();
+    ASSERT_TRUE(store->selectPresetByName("General", "Mixed Voices"));
+    const auto before = temp.allFiles();
+
+    for (const int category : {0, -1, 2})
+    {
+        SCOPED_TRACE(category);
+        auto state = makeState(300);
+        EXPECT_FALSE(store->savePreset(state, "Mixed Voices", category));
+        EXPECT_EQ(state, makeState(300));
+    }
+
+    EXPECT_FALSE(store->deletePreset(0, 0));
+    EXPECT_EQ(temp.allFiles(), before);
+    EXPECT_TRUE(store->getCurrentPreset().valid);
+}
+
+TEST_F(PresetFileTest, PresetOfAUserSubFolderIsSavedBackIntoItsOwnFile)
+{
+    temp.put("User Presets/Mine/03_Pad.tovipreset", makePresetFile(1));
+    scan();
+    const int mine = 0;
+    ASSERT_TRUE(store->selectPresetByName("Unknown name", "Pad"));
+
+    auto state = makeState(300, 9);
+    ASSERT_TRUE(store->savePreset(state, "Pad", mine));
+
+    EXPECT_EQ(fileContents("User Presets/Mine/03_Pad.tovipreset"), state);
+    EXPECT_EQ(temp.allFiles().size(), 1);
+    // Relisted on its own, the sub-folder shows its prefixes.
+    EXPECT_EQ(store->getCurrentPreset().name, "03_Pad");
+    EXPECT_EQ(store->getCurrentPreset().categoryIndex, mine);
+
+    auto lead = makeState(300, 4);
+    ASSERT_TRUE(store->savePreset(lead, "Lead", mine));
+    EXPECT_EQ(fileContents("User Presets/Mine/Lead.tovipreset"), lead);
+    EXPECT_FALSE(temp.file("User Presets/Lead.tovipreset").exists());
+    EXPECT_EQ(store->getCurrentPreset().name, "Lead");
+}
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F(PresetFileTest, FailedWriteKeepsTheOldPresetAndAnswersFalse)
+{
+    const auto old = makePresetFile(5);
+    temp.put("User Presets/Keep.tovipreset", old);
+    scan();
+    ASSERT_TRUE(store->selectPreset(userPresetsIndex(), 0));
+
+    // Limit the size of files this process may write, so the new file cannot be written whole.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    auto state = makeState(300, 6);
+    const auto answer = store->savePreset(state, "Keep", userPresetsIndex());
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(fileContents("User Presets/Keep.tovipreset"), old);
+    EXPECT_EQ(temp.allFiles().size(), 1);
+    EXPECT_TRUE(store->getCurrentPreset().valid);
+    EXPECT_EQ(store->getCurrentPreset().name, "Keep");
+}
+#endif
+
+TEST_F(PresetFileTest, DeletingTheCurrentPresetLeavesItInvalidUnderItsName)
+{
+    for (const auto* name : {"A", "B", "C"})
+        temp.put(juce::String("User Presets/") + name + ".tovipreset", makePresetFile());
+
+    scan();
+    const auto user = userPresetsIndex();
+    ASSERT_TRUE(store->selectPreset(user, 1));
+
+    ASSERT_TRUE(store->deletePreset(user, 1));
+    EXPECT_FALSE(temp.file("User Presets/B.tovipreset").exists());
+    EXPECT_FALSE(store->getCurrentPreset().valid);
+    EXPECT_EQ(store->getCurrentPreset().name, "B");
+    EXPECT_EQ(store->getPresetName(user, 0), "A");
+    EXPECT_EQ(store->getPresetName(user, 1), "C");
+
+    // A file already gone counts as deleted; an index outside the category does not.
+    temp.file("User Presets/C.tovipreset").deleteFile();
+    EXPECT_TRUE(store->deletePreset(user, 1));
+    EXPECT_EQ(store->getCategories()[user].presets.size(), 1);
+    EXPECT_FALSE(store->deletePreset(user, 5));
+}
