@@ -1,0 +1,113 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+class LegatoVoice;
+
+// The instrument's synthesiser: JUCE's voice handling plus channel folding
+// (every channel message counts as channel 1), legato with a held-note stack,
+// two modulation controllers with selectable sources, and MIDI learn.
+//
+// Threads: the MIDI overrides run on the audio thread inside renderNextBlock,
+// which holds the synthesiser lock. The message thread (state block, settings
+// popup, editor lists and timer) reaches the shared fields only through the
+// methods below: sources, values, the legato flag and the learn states are
+// atomics, and the held-note stack is touched only under the synthesiser lock
+// (setLegatoEnabled takes it for the reset and the mode change).
+class WaveSynth : public juce::Synthesiser
+{
+public:
+    // Controller source codes: 0 or more is a MIDI controller number.
+    static constexpr int channelPressureSource = -1;
+    static constexpr int keyPositionSource = -2;
+
+    static constexpr int defaultCtrl1Source = 1;
+    static constexpr int defaultCtrl2Source = keyPositionSource;
+
+    // Keys stacked in legato mode; when full the oldest entry is dropped, so
+    // the audio thread never allocates.
+    static constexpr int heldNoteCapacity = 128;
+
+    // One atomic state per controller so learning is never half-armed:
+    // idle -> armed (learn switch on) -> learned (next controller message).
+    enum LearnState : int
+    {
+        learnIdle = 0,
+        learnArmed = 1,
+        learnLearned = 2
+    };
+
+    WaveSynth();
+    ~WaveSynth() override;
+
+    void noteOn(int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff(int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void allNotesOff(int midiChannel, bool allowTailOff) override;
+    void handleController(int midiChannel, int controllerNumber, int controllerValue) override;
+    void handleChannelPressure(int midiChannel, int channelPressureValue) override;
+
+    // Message thread: switches legato mode. When the mode changes, takes the
+    // synthesiser lock, empties the held-note stack, stops every note the way
+    // the old mode does (allNotesOff (-1, true)) and only then stores the
+    // new mode. Nothing happens when the mode is unchanged.
+    void setLegatoEnabled(bool enabled);
+    bool isLegatoEnabled() const noexcept { return legatoEnabled.load(std::memory_order_acquire); }
+
+    // controller: 0 for "Ctrl1", 1 for "Ctrl2".
+    void setControllerSource(int controller, int source) noexcept;
+    int getControllerSource(int controller) const noexcept;
+    float getControllerValue(int controller) const noexcept;
+
+    // The settings popup's learn switch: clears the learned mark and arms
+    // (on) or disarms (off) learning for the controller.
+    void setLearnSwitch(int controller, bool on) noexcept;
+    bool isLearnArmed(int controller) const noexcept;
+    bool isLearned(int controller) const noexcept;
+
+    // Legato bookkeeping, for inspection (takes the lock).
+    int getHeldNoteCount() const;
+    int getHeldNoteStackSize() const;
+    float getLegatoVelocity() const;
+
+    static float keyPosition(int midiNoteNumber) noexcept;
+
+protected:
+    void handleMidiEvent(const juce::MidiMessage& message) override;
+
+private:
+    struct Controller
+    {
+        std::atomic<int> source;
+        std::atomic<float> value{0.0f};
+        std::atomic<int> learn{learnIdle};
+
+        explicit Controller(int initialSource) : source(initialSource) {}
+    };
+
+    static constexpr int numControllers = 2;
+
+    Controller& controllerAt(int controller) noexcept;
+    const Controller& controllerAt(int controller) const noexcept;
+
+    void setValuesForSource(int source, float value) noexcept;
+    LegatoVoice* findUnreleasedSoundingVoice() const noexcept;
+    void stopActiveVoices(float velocity) noexcept;
+    void pushHeldNote(int note) noexcept;
+    bool removeHeldNote(int note) noexcept;
+    void clearHeldNotes() noexcept;
+
+    Controller ctrl1{defaultCtrl1Source};
+    Controller ctrl2{defaultCtrl2Source};
+    std::atomic<bool> legatoEnabled{true};
+
+    // Guarded by the synthesiser lock.
+    int heldNoteCount = 0;
+    float legatoVelocity = 0.5f;
+    std::array<int, heldNoteCapacity> heldNotes{};
+    int heldNoteSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveSynth)
+};
