@@ -1,5 +1,6 @@
 #include "processor/ParameterTable.h"
 #include "resources/Resources.h"
+#include "storage/PresetStore.h"
 #include "tests/support/TestDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +244,34 @@ TEST(FactoryPresets, DesignsAreWhatTheirNamesSay)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.holds(embeddedState(c.name))) << c.name << " should be " << c.what;
+}
+
+TEST(FactoryPresets, PresetStoreListsTheLibraryAndLoadsTheStartUpPreset)
+{
+    TestDataFolder folder;
+    ASSERT_TRUE(folder.isComplete());
+    PresetStore store("Factory Presets", "User Presets", folder.getRoot());
+
+    const juce::Array<PresetCategory> categories = store.getCategories();
+    ASSERT_EQ(categories.size(), 7); // six factory categories and the empty "User Presets"
+    const char* names[] = {"General",     "Choirs", "Pads", "Leads", "Keys and Organs", "Bass and Percussion",
+                           "User Presets"};
+    int presets = 0;
+    for (int i = 0; i < categories.size(); ++i)
+    {
+        EXPECT_EQ(categories[i].name, juce::String(names[i]));
+        EXPECT_EQ(categories[i].writable, i == 6);
+        presets += categories[i].presets.size();
+    }
+    EXPECT_EQ(presets, 57) << "every factory file passes the store's acceptance rule";
+
+    ASSERT_TRUE(store.selectPresetByName("General", "Mixed Voices"));
+    const PresetRecord current = store.getCurrentPreset();
+    const auto state = store.loadPresetData(current.categoryIndex, current.presetIndex);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->getSize(), (size_t)payloadBytes);
+    EXPECT_EQ(std::memcmp(state->getData(), Resources::default_tovi, payloadBytes), 0);
+
+    EXPECT_TRUE(store.selectPresetByName("Keys and Organs", "Church Organ"));
+    EXPECT_TRUE(store.selectPresetByName("Choirs", "Male A"));
 }

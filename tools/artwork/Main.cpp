@@ -77,10 +77,8 @@ int run(const juce::File& fontFolder, const juce::File& outputFolder)
     if (!renderAll(named, fonts, outputFolder.getChildFile("named"), sheet[0], rendered) ||
         !renderAll(unnamed, fonts, outputFolder.getChildFile("unnamed"), sheet[1], rendered))
         return 1;
-    sheet.push_back(
-        {"Previews: the images placed as the editor and the preset manager draw them, at twice the "
-         "design size",
-         artwork::makePreviews(rendered, fonts), 1952, 700});
+    sheet.push_back({"Previews: the images placed as the editor and the preset manager draw them",
+                     artwork::makePreviews(rendered, fonts), 1024, 400});
 
     if (!writePng(artwork::makeContactSheet(sheet, fonts), outputFolder.getChildFile("contact_sheet.png")))
     {

@@ -512,6 +512,9 @@ void paintZoomButton(juce::Image& image)
     handle.lineTo(s * 0.76f, s * 0.76f);
     strokeRound(g, handle, s * 0.1f);
 
+    // The single-resolution button is too small to carry a plus sign in its lens.
+    if (s < 32.0f)
+        return;
     juce::Path plus;
     const float arm = lensRadius * 0.5f;
     plus.startNewSubPath(lensCentre.x - arm, lensCentre.y);

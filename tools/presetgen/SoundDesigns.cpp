@@ -49,16 +49,28 @@ Settings steadyVowel(float position)
 }
 
 // The vowel travels from one position to another over the vowel envelope's attack, and back on
-// release.
+// release. A hard touch quickens the glide only a little, so the word keeps its shape.
 Settings vowelGlide(float from, float to, double time)
 {
-    return {
-        {vowel, from}, {vowelAdsrWeight, to - from}, {vowelAttack, seconds(time)}, {velocityVowelMod, 0.05f}};
+    return {{vowel, from},
+            {vowelAdsrWeight, to - from},
+            {vowelAttack, seconds(time)},
+            {velocityVowelMod, 0.05f},
+            {velocityModVowelAttack, 0.3f}};
 }
 
 Settings dynamicsGlide(float from, float to, double time)
 {
-    return {{dynamics, from}, {dynamicsAdsrWeight, to - from}, {dynamicsAttack, seconds(time)}};
+    return {{dynamics, from},
+            {dynamicsAdsrWeight, to - from},
+            {dynamicsAttack, seconds(time)},
+            {velocityModDynamicsAttack, 0.3f}};
+}
+
+// A slow swell that a hard touch shortens only a little.
+Settings slowSwell()
+{
+    return {{velocityModGainAttack, 0.2f}};
 }
 
 Settings steadyDynamics(float level)
@@ -291,7 +303,8 @@ std::vector<SoundDesign> makeDesigns()
     // Pads ------------------------------------------------------------------------------------
     d.push_back({"ambient_pad", "Ambient Pad", pads, false,
                  pick(mixed, ReverbToneIndex::warm, RoomIndex::spacey, {sine, triangle, sine, sine}),
-                 join({steadyVowel(0.2f),
+                 join({slowSwell(),
+                       steadyVowel(0.2f),
                        {{vowelLfoRange, 0.08f}, {vowelLfoRate, 0.12f}},
                        steadyDynamics(0.15f),
                        {{dynamicsLfoRange, 0.15f}, {dynamicsLfoRate, 0.1f}},
@@ -307,7 +320,8 @@ std::vector<SoundDesign> makeDesigns()
                  join({vowelGlide(0.02f, A, 0.07), steadyDynamics(0.45f), unison(0.45f, 0.9f, 0),
                        envelope(0.015, 0.9, 0.8f, 1.4), space(1.4f, 0.5f, 1.5f)})});
     d.push_back({"human_pad", "Human Pad", pads, false, pick(mixed, ReverbToneIndex::warm, RoomIndex::wooden),
-                 join({steadyVowel(0.18f),
+                 join({slowSwell(),
+                       steadyVowel(0.18f),
                        {{vowelLfoRange, 0.03f}, {vowelLfoRate, 0.3f}},
                        steadyDynamics(0.3f),
                        {{voiceFluctuation, 0.75f}},
@@ -317,16 +331,17 @@ std::vector<SoundDesign> makeDesigns()
                        space(1.2f, 0.45f, 1.5f)})});
     d.push_back({"massive_pad", "Massive Pad", pads, false,
                  pick(mixed, ReverbToneIndex::boomy, RoomIndex::spacey),
-                 join({steadyVowel(0.42f),
+                 join({slowSwell(),
+                       steadyVowel(0.42f),
                        steadyDynamics(0.8f),
                        unison(0.9f, 1.0f, 0),
                        envelope(0.6, 0.5, 1.0f, 2.5),
-                       {{body, 0.7f}},
+                       {{body, 0.7f}, {outputGain, 0.45f}},
                        space(2.0f, 0.9f, 2.0f)})});
     d.push_back({"swelling_pad", "Swelling Pad", pads, false,
                  pick(mixed, ReverbToneIndex::normal, RoomIndex::spacey),
-                 join({vowelGlide(0.1f, 0.4f, 3.0), dynamicsGlide(0.05f, 0.8f, 3.5), unison(0.5f, 1.0f, 0),
-                       envelope(2.5, 0.5, 1.0f, 2.0), space(1.6f, 0.6f, 1.5f)})});
+                 join({slowSwell(), vowelGlide(0.1f, 0.4f, 3.0), dynamicsGlide(0.05f, 0.8f, 3.5),
+                       unison(0.5f, 1.0f, 0), envelope(2.5, 0.5, 1.0f, 2.0), space(1.6f, 0.6f, 1.5f)})});
     d.push_back({"aooowa", "Aooowa", pads, false, pick(mixed, ReverbToneIndex::normal, RoomIndex::spacey),
                  join({vowelGlide(A, 0.02f, 1.2), steadyDynamics(0.4f), unison(0.45f, 0.9f, 0),
                        envelope(0.2, 0.5, 1.0f, 0.9), space(1.2f, 0.5f, 1.5f)})});

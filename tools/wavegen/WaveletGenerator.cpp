@@ -48,7 +48,7 @@ constexpr std::array<LayerVoicing, layerCount> layerVoicings{{
 }};
 
 // RMS of a loud record after the loader's per-step gain.
-constexpr double loudRecordRms = 0.14;
+constexpr double loudRecordRms = 0.1;
 constexpr double peakCeiling = 0.9;
 
 struct Singer
@@ -75,10 +75,10 @@ const Singer singers[] = {
     // ilvane's lowest file sits eight steps above kov's, so in the mixed set her fourth file lies one
     // step above kov's eleventh and the steps keep falling across the joint.
     {"ilvane",
-     maleLowestHz* std::pow(2.0, 8.0 * semitonesPerStep / 12.0),
+     std::pow(2.0, 8.0 * semitonesPerStep / 12.0) * maleLowestHz,
      12,
      &femaleFormants,
-     {2.5, 2.2, 1.9, 1.6, 1.3, 1.1, 1.0, 0.9, 0.8, 0.7, 0.6, 0.5, 0.0},
+     {2.5, 2.2, 1.9, 1.6, 1.3, 1.1, 1.0, 0.9, 0.8, 0.7, 0.6, 0.5}, // twelve files
      0x696c76u},
 };
 
