@@ -119,7 +119,9 @@ TEST(DemoRender, TheInstalledModuleSingsTheDemoAndARestoredStateSoundsTheSame)
     for (size_t i = 0; i < contourA.size(); ++i)
     {
         if (contourA[i] > -50.0f)
+        {
             EXPECT_NEAR(contourA[i], contourB[i], 1.5f) << "stretch " << i;
+        }
     }
 
     root.deleteRecursively();
