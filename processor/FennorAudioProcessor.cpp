@@ -556,9 +556,12 @@ void FennorAudioProcessor::loadWaveletSet(int index)
     const juce::File waveletFolder =
         appFolders.getFactoryRoot().getChildFile("appdata").getChildFile("Wavelets");
 
+    const bool complete = WaveletSets::readSet(waveletFolder, index, *loaded, error);
+
+    // Only the hand-over needs the audio to stop: the files are read while it still plays.
     suspendProcessing(true);
 
-    if (!WaveletSets::readSet(waveletFolder, index, *loaded, error))
+    if (!complete)
     {
         // The old voices keep the old, still valid data; nothing renders while suspended.
         stepCount = 0;
