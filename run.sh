@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release, installs the VST3 module (and the instrument's data
-# when the build makes it), then loads the installed module in the offline host.
+# Installs what is missing, builds in Release, installs the VST3 module and the instrument's data,
+# then renders examples/demo.mid to demo.wav through the installed module with the offline host.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -16,13 +16,8 @@ rm -rf "$vst3_folder/Tovi.vst3"
 cp -R build/Tovi_artefacts/Release/VST3/Tovi.vst3 "$vst3_folder/"
 echo "Installed $vst3_folder/Tovi.vst3"
 
-if [ -x tools/install_data.sh ]; then
-    tools/install_data.sh build /opt/Tarnholme/Tovi
-fi
+tools/install_data.sh build /opt/Tarnholme/Tovi
 
-installed="$vst3_folder/Tovi.vst3"
-if [ -f examples/demo.mid ]; then
-    build/tools/host/tovi_host "$installed" --describe --midi examples/demo.mid --out demo.wav --rate 48000 --block 512
-else
-    build/tools/host/tovi_host "$installed" --describe
-fi
+# The instrument's main job: play the demo through the installed module.
+build/tools/host/tovi_host "$vst3_folder/Tovi.vst3" --describe --midi examples/demo.mid --out demo.wav \
+    --rate 48000 --block 512

@@ -38,6 +38,26 @@ public:
         return static_cast<float>(newW & low24Bits) * 2.0f / low24Range - 1.0f;
     }
 
+    // The four words, for putting the generator back where it was (tests comparing two renders).
+    struct Words
+    {
+        std::uint32_t x, y, z, w;
+    };
+
+    Words getWords() const noexcept
+    {
+        return {x.load(std::memory_order_relaxed), y.load(std::memory_order_relaxed),
+                z.load(std::memory_order_relaxed), w.load(std::memory_order_relaxed)};
+    }
+
+    void setWords(const Words& words) noexcept
+    {
+        x.store(words.x, std::memory_order_relaxed);
+        y.store(words.y, std::memory_order_relaxed);
+        z.store(words.z, std::memory_order_relaxed);
+        w.store(words.w, std::memory_order_relaxed);
+    }
+
 private:
     std::atomic<std::uint32_t> x{123456789u};
     std::atomic<std::uint32_t> y{362436069u};

@@ -54,6 +54,9 @@ constexpr float fluctuationKeepExponent = 0.3f;
 
 constexpr float highestDynamicsPosition = 0.999f;
 constexpr float bodyFrequencyLimit = 10000.0f;
+// Filter corners stay below this fraction of the sample rate, so hosts running below 44.1 kHz stay
+// stable.
+constexpr double maxCornerFraction = 0.45;
 constexpr float bodyQ = 0.5f;
 constexpr float bodyRangeDecibels = 24.0f;
 constexpr float bodyOffsetDecibels = 12.0f;
@@ -373,8 +376,8 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
 
     bodyFilter.reset();
     breathFilter.reset();
-    breathFilter.setCoefficients(
-        makeHighPass(Float4(static_cast<float>(rate)), Float4(breathHighPassFrequency)));
+    const float breathCorner = std::min(breathHighPassFrequency, static_cast<float>(maxCornerFraction * rate));
+    breathFilter.setCoefficients(makeHighPass(Float4(static_cast<float>(rate)), Float4(breathCorner)));
 }
 
 void WaveVoice::stopNote(float, bool allowTailOff) noexcept
@@ -697,10 +700,11 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     // The peak is recomputed whenever the frequency moves (every sample
     // while anything modulates the pitch).
     float lastFrequency = std::nanf("");
+    const float bodyLimit = std::min(bodyFrequencyLimit, static_cast<float>(maxCornerFraction * rate));
     for (int i = start; i < end; ++i)
     {
         const float f = frequencyBuffer[i];
-        const float bodyFrequency = f < bodyFrequencyLimit ? f : bodyFrequencyLimit;
+        const float bodyFrequency = f < bodyLimit ? f : bodyLimit;
         if (bodyFrequency != lastFrequency)
         {
             lastFrequency = bodyFrequency;

@@ -84,6 +84,9 @@ public:
     // Marks the current preset as not from the library, named after an imported file.
     void setCurrentPresetName(const juce::String& fileName);
 
+    // Marks the current preset invalid, keeping its name and indices (a host state naming no preset).
+    void invalidateCurrentPreset() noexcept { current.valid = false; }
+
     // The display name, or an empty text for indices outside the library.
     juce::String getPresetName(int categoryIndex, int presetIndex) const;
 

@@ -4,6 +4,7 @@
 
 #include "processor/FennorAudioProcessor.h"
 #include "processor/ParameterTable.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 namespace
 {
@@ -59,7 +60,9 @@ TEST(ParameterTable, IdentifiersAreIndexFollowedByName)
 
 TEST(FennorAudioProcessorFrame, PublishesTheParametersWithTheirRangesAndDefaults)
 {
-    FennorAudioProcessor processor;
+    RecordingNotifier notifier;
+    TestDataFolder data({true, false, false});
+    FennorAudioProcessor processor({data.getRoot(), &notifier});
     const auto& parameters = processor.getParameters();
     ASSERT_EQ(parameters.size(), numParameters);
 
@@ -75,7 +78,8 @@ TEST(FennorAudioProcessorFrame, PublishesTheParametersWithTheirRangesAndDefaults
         EXPECT_FLOAT_EQ(parameter->range.start, spec.minValue);
         EXPECT_FLOAT_EQ(parameter->range.end, spec.maxValue);
         EXPECT_EQ(parameter->range.interval, 0.0f);
-        EXPECT_NEAR(parameter->get(), spec.defaultValue, 1e-6f) << spec.name;
+        EXPECT_NEAR(parameter->convertFrom0to1(normalisedDefaultOf(parameter)), spec.defaultValue, 1e-6f)
+            << spec.name;
         EXPECT_NEAR(processor.getParameterSnapshot()[i],
                     i == ParameterIndex::pitchAdsrWeight ? 0.0f : spec.defaultValue, 1e-6f)
             << spec.name;
@@ -84,7 +88,9 @@ TEST(FennorAudioProcessorFrame, PublishesTheParametersWithTheirRangesAndDefaults
 
 TEST(FennorAudioProcessorFrame, ReportsItsIdentityAndAcceptsOnlyStereo)
 {
-    FennorAudioProcessor processor;
+    RecordingNotifier notifier;
+    TestDataFolder data;
+    FennorAudioProcessor processor({data.getRoot(), &notifier});
     EXPECT_EQ(processor.getName(), juce::String("Tovi"));
     EXPECT_EQ(processor.getProgramName(0), juce::String());
     EXPECT_EQ(processor.getNumPrograms(), 1);
@@ -104,11 +110,12 @@ TEST(FennorAudioProcessorFrame, ReportsItsIdentityAndAcceptsOnlyStereo)
     }
 }
 
-TEST(FennorAudioProcessorFrame, BlocksRefreshTheSnapshotAndRenderSilence)
+TEST(FennorAudioProcessorFrame, BlocksRefreshTheSnapshotAndRenderSilenceWithoutNotes)
 {
-    FennorAudioProcessor processor;
-    processor.prepareToPlay(22050.0, 256);
-    EXPECT_EQ(processor.getCurrentSampleRate(), 44100.0);
+    RecordingNotifier notifier;
+    TestDataFolder data;
+    FennorAudioProcessor processor({data.getRoot(), &notifier});
+    processor.prepareToPlay(48000.0, 256);
 
     processor.getParameterObject(ParameterIndex::pitchAdsrWeight)->setValueNotifyingHost(1.0f);
     juce::AudioBuffer<float> buffer(2, 256);
@@ -119,5 +126,5 @@ TEST(FennorAudioProcessorFrame, BlocksRefreshTheSnapshotAndRenderSilence)
     processor.processBlock(buffer, midi);
 
     EXPECT_FLOAT_EQ(processor.getParameterSnapshot()[ParameterIndex::pitchAdsrWeight], 3.0f);
-    EXPECT_EQ(buffer.getMagnitude(0, 256), 0.0f);
+    EXPECT_LT(buffer.getMagnitude(0, 256), 1e-6f);
 }

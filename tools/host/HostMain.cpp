@@ -86,6 +86,15 @@ int main(int argc, char** argv)
         if (!OfflineHost::writeWav(cwd.getChildFile(outPath), result.audio, rate, error))
             return fail(error);
 
+        int nonFinite = 0;
+        for (int c = 0; c < result.audio.getNumChannels(); ++c)
+            for (int i = 0; i < result.audio.getNumSamples(); ++i)
+                if (!std::isfinite(result.audio.getSample(c, i)))
+                    ++nonFinite;
+        const float peak = result.audio.getMagnitude(0, result.audio.getNumSamples());
+        std::cout << "Peak " << juce::String(juce::Decibels::gainToDecibels(peak, -120.0f), 1) << " dBFS, "
+                  << nonFinite << " non-finite samples" << std::endl;
+
         std::cout << "Rendered " << juce::String(result.secondsOfAudio, 2) << " s of audio to " << outPath
                   << " in " << juce::String(result.secondsTaken, 3)
                   << " s: " << juce::String(result.realTimeFactor(), 1) << " times faster than real time"
