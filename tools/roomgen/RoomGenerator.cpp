@@ -4,6 +4,7 @@
 //
 // Usage: tovi_roomgen <output folder>
 
+#include "../common/SeededRandom.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -108,28 +109,7 @@ const RoomDesign rooms[] = {
 };
 // clang-format on
 
-struct Random
-{
-    uint64_t state;
-
-    double nextUniform() // -1 to 1
-    {
-        state += 0x9e3779b97f4a7c15ull;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        z ^= z >> 31;
-        return (double)(z >> 11) * (2.0 / 9007199254740992.0) - 1.0;
-    }
-
-    double nextGaussian()
-    {
-        double sum = 0.0;
-        for (int i = 0; i < 4; ++i)
-            sum += nextUniform();
-        return sum * std::sqrt(3.0 / 4.0);
-    }
-};
+using Random = SeededRandom;
 
 double onePoleCoefficient(double cutoffHz)
 {

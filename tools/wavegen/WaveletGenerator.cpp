@@ -7,6 +7,7 @@
 //
 // Usage: tovi_wavegen <output folder>
 
+#include "../common/SeededRandom.h"
 #include "GlottalPulse.h"
 #include "VocalTract.h"
 
@@ -82,34 +83,7 @@ const Singer singers[] = {
      0x696c76u},
 };
 
-struct Random
-{
-    uint64_t state;
-
-    double nextUniform() // -1 to 1
-    {
-        state += 0x9e3779b97f4a7c15ull;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        z ^= z >> 31;
-        return (double)(z >> 11) * (2.0 / 9007199254740992.0) - 1.0;
-    }
-
-    // Smooth random wander with the given spread, one value per record.
-    std::vector<double> wander(int count, double spread, double smoothing)
-    {
-        std::vector<double> values((size_t)count);
-        double value = nextUniform() * spread;
-        const double innovation = spread * std::sqrt(1.0 - smoothing * smoothing) * std::sqrt(3.0);
-        for (auto& v : values)
-        {
-            value = smoothing * value + innovation * nextUniform();
-            v = value;
-        }
-        return values;
-    }
-};
+using Random = SeededRandom;
 
 struct Record
 {
