@@ -399,6 +399,39 @@ TEST(ProcessorOutputChain, OutputGainRampsOverOneBlockAndPeaksResetOnRead)
     EXPECT_EQ(p.takeOutputPeak(0), 0.0f);
 }
 
+TEST(ProcessorOutputChain, TwoUnisonVoicesTakeTheFactorAfterAnActivationAtHalfGain)
+{
+    ChainRig chain;
+    auto& p = *chain.rig.processor;
+    p.getParameterObject(ParameterIndex::outputGain)->setValueNotifyingHost(0.8f);
+    p.getParameterObject(ParameterIndex::numVoices)->setValueNotifyingHost(1.0f);
+    chain.rig.render(0.01, {}); // the snapshot now holds two voices
+    p.prepareToPlay(48000.0, 512);
+
+    std::vector<float> left(512), right(512);
+    auto runBlock = [&]
+    {
+        std::fill(left.begin(), left.end(), 1.0f);
+        std::fill(right.begin(), right.end(), 1.0f);
+        p.processOutputChain(left.data(), right.data(), 512);
+    };
+    // The same chain at unit gain shows what the filters alone make of the first block.
+    ChainRig unit;
+    std::vector<float> unitLeft(512, 1.0f), unitRight(512, 1.0f);
+    unit.rig.processor->processOutputChain(unitLeft.data(), unitRight.data(), 512);
+
+    // Activation divides by the voice count (0.4); the first block ramps from there to 0.8 x 0.707.
+    runBlock();
+    for (const int i : {100, 255, 511})
+    {
+        const float expectedGain = 0.4f + (0.8f * 0.707f - 0.4f) * (float)(i + 1) / 512.0f;
+        EXPECT_NEAR(left[(size_t)i] / unitLeft[(size_t)i], expectedGain, 2e-3f) << i;
+    }
+    for (int i = 0; i < 40; ++i)
+        runBlock();
+    EXPECT_NEAR(left[511], 0.8f * 0.707f, 0.01f);
+}
+
 TEST(ProcessorOutputChain, RoomLevelZeroLeavesTheDrySignalAndReverbLevelZeroTheRoomSignal)
 {
     ChainRig chain;
