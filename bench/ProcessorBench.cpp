@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processor/FennorAudioProcessor.h"
+#include "tests/support/TestDataFolder.h"
 
 // The whole instrument as a host runs it: 48 kHz, 128-sample blocks, all 24 voices sounding with
 // two unison layers each, room and reverb on. Reported as the share of one core the audio needs.
@@ -16,23 +17,9 @@ struct QuietNotifier final : MissingFilesNotifier
     void notifyMissingFiles() override {}
 };
 
-// A data folder copied from the build's generated data, removed when the benchmark ends.
-struct BenchDataFolder
-{
-    BenchDataFolder()
-    {
-        root = juce::File::createTempFile("tovi-bench");
-        root.createDirectory();
-        juce::File(TOVI_GENERATED_DATA_DIR).copyDirectoryTo(root);
-        root.getChildFile("User Presets").createDirectory();
-    }
-    ~BenchDataFolder() { root.deleteRecursively(); }
-    juce::File root;
-};
-
 struct Instrument
 {
-    Instrument() : processor(FennorAudioProcessor::Environment{data.root, &notifier})
+    Instrument() : processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier})
     {
         processor.setPlayConfigDetails(0, 2, sampleRate, blockSize);
         processor.getParameterObject(ParameterIndex::numVoices)->setValueNotifyingHost(1.0f);
@@ -43,7 +30,7 @@ struct Instrument
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    BenchDataFolder data;
+    TestDataFolder data;
     QuietNotifier notifier;
     FennorAudioProcessor processor;
 };
@@ -101,11 +88,11 @@ BENCHMARK(OutputChainAlone)->Unit(benchmark::kMicrosecond);
 void ConstructProcessor(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    BenchDataFolder data;
+    TestDataFolder data;
     QuietNotifier notifier;
     for (auto _ : state)
     {
-        FennorAudioProcessor processor(FennorAudioProcessor::Environment{data.root, &notifier});
+        FennorAudioProcessor processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier});
         benchmark::DoNotOptimize(&processor);
     }
 }
