@@ -535,11 +535,9 @@ void FennorAudioProcessor::setLfoShape(int shape, int lane, bool rebuild)
 
     // The resource's bytes need not be aligned for floats.
     float pairs[LfoShapeSet::curveResourceBytes / sizeof(float)];
-    for (size_t i = 0; i < std::size(pairs); ++i)
-    {
-        const juce::uint32 word = juce::ByteOrder::littleEndianInt(data + 4 * i);
-        std::memcpy(&pairs[i], &word, sizeof(float));
-    }
+    StateReader reader(data, size);
+    for (float& value : pairs)
+        value = reader.readFloat();
     lfoShapes.setCurve(pairs, lane, rebuild);
 }
 

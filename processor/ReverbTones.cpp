@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <juce_core/juce_core.h>
+
 #include "dsp/ReverbEngine.h"
 
 namespace ReverbTones
@@ -105,8 +107,7 @@ ToneSettings readToneSettings(const void* data, int size) noexcept
         if (offset + 4 > available)
             break; // a word cut short reads as 0, like the rows after it
 
-        const uint32_t bits = (uint32_t)bytes[offset] | ((uint32_t)bytes[offset + 1] << 8) |
-                              ((uint32_t)bytes[offset + 2] << 16) | ((uint32_t)bytes[offset + 3] << 24);
+        const uint32_t bits = juce::ByteOrder::littleEndianInt(bytes + offset);
         std::memcpy(&words[(size_t)row], &bits, sizeof(float));
         if (!std::isfinite(words[(size_t)row]))
             words[(size_t)row] = 0.0f;

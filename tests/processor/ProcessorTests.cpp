@@ -30,7 +30,6 @@ juce::int32 wordAt(const juce::MemoryBlock& block, int offset)
 
 void putWord(juce::MemoryBlock& block, int offset, juce::uint32 word)
 {
-    juce::ByteOrder::littleEndianInt(static_cast<char*>(block.getData()) + offset);
     auto* bytes = static_cast<unsigned char*>(block.getData()) + offset;
     for (int i = 0; i < 4; ++i)
         bytes[i] = (unsigned char)((word >> (8 * i)) & 0xff);
