@@ -1,8 +1,8 @@
 // Four-lane kernels and biquads beside their plain scalar equivalents, over the same number of
 // values. The "per_value" counter is the time per processed value (one lane of one sample).
 
-#include "dsp/Biquad.h"
-#include "dsp/Float4.h"
+#include "dsp/core/Biquad.h"
+#include "dsp/core/Float4.h"
 
 #include <benchmark/benchmark.h>
 

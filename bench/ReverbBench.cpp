@@ -1,4 +1,4 @@
-#include "dsp/ReverbEngine.h"
+#include "dsp/reverb/ReverbEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 // Voice rendering cost: one voice, and 24 voices with two unison layers,
 // rendering 128-sample blocks at 48 kHz; and the LFO table rebuild.
-#include "tests/dsp/LfoCurves.h"
-#include "tests/dsp/VoiceTestRig.h"
+#include "tests/dsp/voice/LfoCurves.h"
+#include "tests/dsp/voice/VoiceTestRig.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/WaveSound.h"
-#include "dsp/WaveVoice.h"
+#include "dsp/voice/WaveSound.h"
+#include "dsp/voice/WaveVoice.h"
 #include "processor/ReverbTones.h"
 #include "resources/Resources.h"
 

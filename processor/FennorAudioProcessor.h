@@ -7,12 +7,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "dsp/Biquad.h"
-#include "dsp/LfoShapeSet.h"
-#include "dsp/LinearSmoother.h"
-#include "dsp/ReverbEngine.h"
-#include "dsp/WaveSynth.h"
-#include "dsp/WaveletStepMap.h"
+#include "dsp/core/Biquad.h"
+#include "dsp/voice/LfoShapeSet.h"
+#include "dsp/core/LinearSmoother.h"
+#include "dsp/reverb/ReverbEngine.h"
+#include "dsp/voice/WaveSynth.h"
+#include "dsp/voice/WaveletStepMap.h"
 #include "processor/MissingFilesNotifier.h"
 #include "processor/ParameterTable.h"
 #include "processor/WaveletSets.h"

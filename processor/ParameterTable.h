@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "dsp/VoiceParameters.h"
+#include "dsp/voice/VoiceParameters.h"
 
 // The 65 host parameters: everything fixed at build time about them lives in one constant table.
 // Row i is host parameter i; every other part of the system refers to a parameter by this index.
@@ -32,7 +32,7 @@ constexpr int numParameters = VoiceParameters::numParameters;
 
 extern const std::array<ParameterSpec, numParameters> parameterTable;
 
-// Indices read by name: the voices' own (dsp/VoiceParameters.h, checked against this table by a test)
+// Indices read by name: the voices' own (dsp/voice/VoiceParameters.h, checked against this table by a test)
 // and the ones only the processor's output chain reads.
 namespace ParameterIndex
 {

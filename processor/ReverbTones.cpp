@@ -6,7 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "dsp/ReverbEngine.h"
+#include "dsp/reverb/ReverbEngine.h"
 
 namespace ReverbTones
 {

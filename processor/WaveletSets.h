@@ -5,8 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "dsp/WaveletBank.h"
-#include "dsp/WaveletStepMap.h"
+#include "dsp/voice/WaveletBank.h"
+#include "dsp/voice/WaveletStepMap.h"
 
 // The three wavelet sets and the reading of their ".wlt" files. A set is read and checked whole
 // before anything it would replace is touched: either every file of the set is valid, or nothing

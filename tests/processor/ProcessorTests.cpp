@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/RandomSource.h"
+#include "dsp/core/RandomSource.h"
 #include "processor/ReverbTones.h"
 #include "processor/WaveletSets.h"
 #include "resources/Resources.h"

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "dsp/core/Float4.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// The shapes of the four LFOs of every voice (curve 0 pitch, 1 vowel,
+// 2 dynamics, 3 gain): closed loops of 16 control points drawn through as
+// Catmull-Rom splines. A table of spline coefficients holds one 128-byte
+// entry for every combination of the four curves' segments (16^4 entries,
+// 8 MiB), so one read serves all four lanes.
+//
+// Hand-over: the message thread (constructor, state loads, the editor)
+// changes curves and rebuilds; voices read while the audio thread renders.
+// Two tables exist. A rebuild writes the table the audio thread is not
+// using and publishes it; the audio thread takes it in beginBlock(), which
+// the owner calls at the start of every block before the voices render, so a
+// block always reads one complete table. Rebuilds come from one thread at a
+// time (the message thread); nothing here blocks or allocates after
+// construction.
+class LfoShapeSet
+{
+public:
+    static constexpr int numCurves = 4;
+    static constexpr int nodesPerCurve = 16;
+    static constexpr int numEntries = 65536;
+    static constexpr int float4PerEntry = 8;
+
+    // Float4 positions inside an entry: y and x coefficients c0..c3.
+    static constexpr int yCoefficient0 = 0;
+    static constexpr int xCoefficient0 = 1;
+
+    // A curve resource: 16 little-endian float32 (x, y) pairs, node 0 first.
+    static constexpr std::size_t curveResourceBytes = nodesPerCurve * 2 * sizeof(float);
+
+    struct Node
+    {
+        float x;
+        float y;
+    };
+
+    LfoShapeSet();
+    ~LfoShapeSet();
+
+    // Message thread. Node i becomes (i / 16, 0); rebuilds.
+    void resetCurve(int curve);
+    // Message thread. pairs: 16 (x, y) pairs in the resource form.
+    void setCurve(const float* pairs, int curve, bool rebuild);
+    // Message thread: recomputes every entry into the spare table and
+    // publishes it for the audio thread's next beginBlock().
+    void rebuildTable();
+
+    Node getNode(int curve, int index) const noexcept;
+
+    // Audio thread, at block start: takes a newly published table.
+    void beginBlock() noexcept;
+    // Audio thread: the table of the current block (65,536 x 8 Float4).
+    const Float4* getBlockTable() const noexcept { return blockTable; }
+
+    // The four LFO values (lanes: pitch, vowel, dynamics, gain) at four
+    // phases: a first read warps the time axis through the x splines, a
+    // second gives the value through the y splines. Segments are clamped to
+    // the curve, so NaN or out-of-range phases never read outside the table.
+    static Float4 evaluate(const Float4* table, const Float4& phase) noexcept
+    {
+        const Float4 x = evaluateSpline(table, phase, xCoefficient0);
+        return evaluateSpline(table, x, yCoefficient0);
+    }
+
+    static int entryIndex(const Float4& phase) noexcept
+    {
+        const Float4 segmentCount(static_cast<float>(nodesPerCurve));
+        const Float4 clamped = min4(max4(phase, Float4::zero()), Float4(lastPhase)) * segmentCount;
+        const Float4 segments = trunc4(clamped);
+        const Float4 weights(1.0f, 16.0f, 256.0f, 4096.0f);
+        return static_cast<int>(horizontalSum(segments * weights).lane0());
+    }
+
+private:
+    static constexpr float lastPhase = 0.9999f;
+
+    // c0 + 0.5 u (c1 + u (c2 + u c3)) of the entry the phase falls in, u the
+    // fraction of 16 x phase; offset picks the y (0) or x (1) coefficients.
+    static Float4 evaluateSpline(const Float4* table, const Float4& phase, int offset) noexcept
+    {
+        const Float4* entry =
+            table + static_cast<std::ptrdiff_t>(entryIndex(phase)) * float4PerEntry + offset;
+        const Float4 scaled = phase * static_cast<float>(nodesPerCurve);
+        const Float4 u = scaled - trunc4(scaled);
+        return entry[0] + 0.5f * u * (entry[2] + u * (entry[4] + u * entry[6]));
+    }
+
+    void buildInto(Float4* table) const noexcept;
+
+    Node nodes[numCurves][nodesPerCurve];
+    AlignedArray<Float4> tables[2];
+
+    // Bit 0: the table the audio thread uses; bit 1: the other one holds a
+    // newer published build.
+    static constexpr std::uint32_t frontMask = 1u;
+    static constexpr std::uint32_t pendingFlag = 2u;
+    std::atomic<std::uint32_t> state{0};
+
+    const Float4* blockTable = nullptr; // audio thread
+};

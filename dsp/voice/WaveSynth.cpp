@@ -1,0 +1,262 @@
+#include "dsp/voice/WaveSynth.h"
+
+#include "dsp/voice/LegatoVoice.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int lowestKeyForPosition = 32;
+constexpr int keyPositionSpan = 52;
+constexpr float keyPositionDivisor = 52.001f;
+constexpr float controllerScale = 127.0f;
+constexpr int systemStatus = 0xF0;
+} // namespace
+
+WaveSynth::WaveSynth() = default;
+
+WaveSynth::~WaveSynth() = default;
+
+float WaveSynth::keyPosition(int midiNoteNumber) noexcept
+{
+    const int key = std::min(keyPositionSpan, std::max(0, midiNoteNumber - lowestKeyForPosition));
+    return static_cast<float>(key) / keyPositionDivisor;
+}
+
+WaveSynth::Controller& WaveSynth::controllerAt(int controller) noexcept
+{
+    jassert(controller >= 0 && controller < numControllers);
+    return controller == 1 ? ctrl2 : ctrl1;
+}
+
+const WaveSynth::Controller& WaveSynth::controllerAt(int controller) const noexcept
+{
+    jassert(controller >= 0 && controller < numControllers);
+    return controller == 1 ? ctrl2 : ctrl1;
+}
+
+void WaveSynth::setControllerSource(int controller, int source) noexcept
+{
+    controllerAt(controller).source.store(source, std::memory_order_release);
+}
+
+int WaveSynth::getControllerSource(int controller) const noexcept
+{
+    return controllerAt(controller).source.load(std::memory_order_acquire);
+}
+
+float WaveSynth::getControllerValue(int controller) const noexcept
+{
+    return controllerAt(controller).value.load(std::memory_order_acquire);
+}
+
+void WaveSynth::setLearnSwitch(int controller, bool on) noexcept
+{
+    controllerAt(controller).learn.store(on ? learnArmed : learnIdle, std::memory_order_release);
+}
+
+bool WaveSynth::isLearnArmed(int controller) const noexcept
+{
+    return controllerAt(controller).learn.load(std::memory_order_acquire) == learnArmed;
+}
+
+bool WaveSynth::isLearned(int controller) const noexcept
+{
+    return controllerAt(controller).learn.load(std::memory_order_acquire) == learnLearned;
+}
+
+int WaveSynth::getHeldNoteCount() const
+{
+    const juce::ScopedLock sl(lock);
+    return heldNoteCount;
+}
+
+int WaveSynth::getHeldNoteStackSize() const
+{
+    const juce::ScopedLock sl(lock);
+    return heldNoteSize;
+}
+
+float WaveSynth::getLegatoVelocity() const
+{
+    const juce::ScopedLock sl(lock);
+    return legatoVelocity;
+}
+
+void WaveSynth::setLegatoEnabled(bool enabled)
+{
+    const juce::ScopedLock sl(lock);
+    if (enabled == legatoEnabled.load(std::memory_order_acquire))
+        return;
+
+    clearHeldNotes();
+    allNotesOff(-1, true);
+    legatoEnabled.store(enabled, std::memory_order_release);
+}
+
+void WaveSynth::handleMidiEvent(const juce::MidiMessage& message)
+{
+    if (message.getRawDataSize() > 0 && message.getRawData()[0] < systemStatus)
+    {
+        juce::MidiMessage onChannelOne(message);
+        onChannelOne.setChannel(1);
+        juce::Synthesiser::handleMidiEvent(onChannelOne);
+        return;
+    }
+
+    juce::Synthesiser::handleMidiEvent(message);
+}
+
+void WaveSynth::setValuesForSource(int source, float value) noexcept
+{
+    for (Controller* controller : {&ctrl1, &ctrl2})
+        if (controller->source.load(std::memory_order_acquire) == source)
+            controller->value.store(value, std::memory_order_release);
+}
+
+LegatoVoice* WaveSynth::findUnreleasedSoundingVoice() const noexcept
+{
+    for (auto* voice : voices)
+        if (auto* legatoVoice = dynamic_cast<LegatoVoice*>(voice))
+            if (legatoVoice->getCurrentlyPlayingNote() != -1 && !legatoVoice->isReleased())
+                return legatoVoice;
+
+    return nullptr;
+}
+
+void WaveSynth::stopActiveVoices(float velocity) noexcept
+{
+    for (auto* voice : voices)
+        if (voice->isVoiceActive())
+            voice->stopNote(velocity, true);
+}
+
+void WaveSynth::pushHeldNote(int note) noexcept
+{
+    if (heldNoteSize == heldNoteCapacity)
+    {
+        std::copy(heldNotes.begin() + 1, heldNotes.end(), heldNotes.begin());
+        --heldNoteSize;
+    }
+    heldNotes[static_cast<size_t>(heldNoteSize++)] = note;
+}
+
+bool WaveSynth::removeHeldNote(int note) noexcept
+{
+    bool removed = false;
+    for (int i = heldNoteSize - 1; i >= 0; --i)
+    {
+        if (heldNotes[static_cast<size_t>(i)] == note)
+        {
+            std::copy(heldNotes.begin() + i + 1, heldNotes.begin() + heldNoteSize, heldNotes.begin() + i);
+            --heldNoteSize;
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+void WaveSynth::clearHeldNotes() noexcept
+{
+    heldNoteSize = 0;
+    heldNoteCount = 0;
+}
+
+void WaveSynth::noteOn(int midiChannel, int midiNoteNumber, float velocity)
+{
+    setValuesForSource(keyPositionSource, keyPosition(midiNoteNumber));
+
+    if (!isLegatoEnabled())
+    {
+        juce::Synthesiser::noteOn(midiChannel, midiNoteNumber, velocity);
+        return;
+    }
+
+    const juce::ScopedLock sl(lock);
+    pushHeldNote(midiNoteNumber);
+    ++heldNoteCount;
+
+    for (auto* sound : sounds)
+    {
+        if (!sound->appliesToNote(midiNoteNumber) || !sound->appliesToChannel(midiChannel))
+            continue;
+
+        if (auto* voice = findUnreleasedSoundingVoice())
+        {
+            voice->changeLegatoNote(midiNoteNumber, velocity);
+            legatoVelocity = velocity;
+        }
+        else
+        {
+            startVoice(findFreeVoice(sound, midiChannel, midiNoteNumber, false), sound, midiChannel,
+                       midiNoteNumber, velocity);
+        }
+    }
+}
+
+void WaveSynth::noteOff(int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    if (!isLegatoEnabled())
+    {
+        juce::Synthesiser::noteOff(midiChannel, midiNoteNumber, velocity, allowTailOff);
+        return;
+    }
+
+    const juce::ScopedLock sl(lock);
+    --heldNoteCount;
+
+    if (heldNoteCount <= 0)
+    {
+        stopActiveVoices(velocity);
+        clearHeldNotes();
+        return;
+    }
+
+    if (removeHeldNote(midiNoteNumber) && heldNoteSize > 0)
+    {
+        const int newestNote = heldNotes[static_cast<size_t>(heldNoteSize - 1)];
+        for (auto* voice : voices)
+        {
+            auto* legatoVoice = dynamic_cast<LegatoVoice*>(voice);
+            if (legatoVoice != nullptr && legatoVoice->isVoiceActive() && !legatoVoice->isReleased())
+            {
+                legatoVoice->changeLegatoNote(newestNote, legatoVelocity);
+                return;
+            }
+        }
+    }
+
+    clearHeldNotes();
+    stopActiveVoices(1.0f);
+}
+
+void WaveSynth::allNotesOff(int midiChannel, bool allowTailOff)
+{
+    if (!isLegatoEnabled())
+    {
+        juce::Synthesiser::allNotesOff(midiChannel, allowTailOff);
+        return;
+    }
+
+    const juce::ScopedLock sl(lock);
+    clearHeldNotes();
+    stopActiveVoices(1.0f);
+}
+
+void WaveSynth::handleController(int midiChannel, int controllerNumber, int controllerValue)
+{
+    for (Controller* controller : {&ctrl1, &ctrl2})
+    {
+        int expected = learnArmed;
+        if (controller->learn.compare_exchange_strong(expected, learnLearned, std::memory_order_acq_rel))
+            controller->source.store(controllerNumber, std::memory_order_release);
+    }
+
+    setValuesForSource(controllerNumber, static_cast<float>(controllerValue) / controllerScale);
+    juce::Synthesiser::handleController(midiChannel, controllerNumber, controllerValue);
+}
+
+void WaveSynth::handleChannelPressure(int, int channelPressureValue)
+{
+    setValuesForSource(channelPressureSource, static_cast<float>(channelPressureValue) / controllerScale);
+}

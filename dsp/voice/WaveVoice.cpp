@@ -1,0 +1,721 @@
+#include "dsp/voice/WaveVoice.h"
+
+#include "dsp/voice/LfoShapeSet.h"
+#include "dsp/core/RandomSource.h"
+#include "dsp/voice/VoiceParameters.h"
+#include "dsp/voice/WaveSound.h"
+#include "dsp/voice/WaveSynth.h"
+#include "dsp/voice/WaveletStepMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace P = VoiceParameters;
+
+namespace
+{
+constexpr double fallbackSampleRate = 44100.0;
+constexpr int noteStartRampLength = 256;
+constexpr int pitchWheelCentre = 8192;
+constexpr float pitchWheelScale = 8192.0f;
+constexpr int referenceNote = 69;
+constexpr float referenceFrequency = 440.0f;
+constexpr float semitonesPerOctave = 12.0f;
+
+constexpr double velocityRandomDepth = 0.4;
+constexpr float velocityModScale = 0.999f;
+constexpr double envelopeRandomDepth = 0.35;
+constexpr float envelopeTimeScale = 5.0f;
+constexpr float fixedDecayTime = 0.1f;
+constexpr float lfoPhaseRandomDepth = 0.5f;
+constexpr float detuneDepth = 0.01f;
+constexpr float startGlideDepth = 0.025f;
+constexpr double startGlideSeconds = 0.5;
+constexpr double startGlideOffset = 0.1;
+constexpr float breathHighPassFrequency = 7000.0f;
+
+constexpr float panoramaLowFrequency = 20.0f;
+constexpr float panoramaSpan = 400.0f;
+constexpr int randomPan = 0;
+constexpr int panoramaPan = 1;
+constexpr int dubbingPan = 2;
+
+// Spread of unison layer j when unisonCount layers sound (row unisonCount - 1).
+constexpr float unisonSpreadTable[4][4] = {{0.0f, 0.0f, 0.0f, 0.0f},
+                                           {-1.0f, 1.0f, 0.0f, 0.0f},
+                                           {-1.0f, 0.0f, 1.0f, 0.0f},
+                                           {-1.0f, -0.5f, 0.5f, 1.0f}};
+
+constexpr double fluctuationSpeedScale = 0.1;
+constexpr double fluctuationSpeedOffset = 0.005;
+constexpr float fluctuationKeepScale = 0.5f;
+constexpr float fluctuationKeepExponent = 0.3f;
+
+constexpr float highestDynamicsPosition = 0.999f;
+constexpr float bodyFrequencyLimit = 10000.0f;
+// Filter corners stay below this fraction of the sample rate, so hosts running below 44.1 kHz stay
+// stable.
+constexpr double maxCornerFraction = 0.45;
+constexpr float bodyQ = 0.5f;
+constexpr float bodyRangeDecibels = 24.0f;
+constexpr float bodyOffsetDecibels = 12.0f;
+constexpr float decibelsToNepers = 0.115129255f;
+constexpr float breathNoiseDepth = 0.01f;
+
+// Whole number nearest to x, halves away from zero, limited to [low, high];
+// NaN gives nanValue.
+int roundedParameter(float x, int low, int high, int nanValue) noexcept
+{
+    if (std::isnan(x))
+        return nanValue;
+    const float rounded =
+        std::round(std::min(std::max(x, static_cast<float>(low)), static_cast<float>(high)));
+    return static_cast<int>(rounded);
+}
+
+// A sample count from seconds x rate, truncated; NaN and negative give 0.
+int sampleCount(double samples) noexcept
+{
+    constexpr double longest = 1.0e9;
+    if (!(samples > 0.0))
+        return 0;
+    return static_cast<int>(std::min(samples, longest));
+}
+
+// max(0, min(limit, x)) where a NaN operand of min or max yields the other.
+float clampToLimit(float x, float limit) noexcept
+{
+    const float upper = x <= limit ? x : limit;
+    return upper >= 0.0f ? upper : 0.0f;
+}
+
+float clamp01(float x) noexcept
+{
+    return clampToLimit(x, 1.0f);
+}
+
+// Gain of a modulation amount m for a source value w.
+float modulationGain(float m, float w) noexcept
+{
+    return m > 0.0f ? 1.0f - m * (1.0f - w) : 1.0f + m * w;
+}
+
+float noteFrequencyOf(int midiNoteNumber) noexcept
+{
+    return std::pow(2.0f, static_cast<float>(midiNoteNumber - referenceNote) / semitonesPerOctave) *
+           referenceFrequency;
+}
+
+AlignedArray<float> allocateZeroedFloats(int count) noexcept
+{
+    return AlignedArray<float>(
+        static_cast<float*>(allocateAligned(static_cast<std::size_t>(count) * sizeof(float))));
+}
+} // namespace
+
+struct WaveVoice::BlockConstants
+{
+    Float4 lfoDepthPerCtrl1;
+    Float4 lfoDepthBase;
+    Float4 lfoIncrement;
+    float speed;
+    float keep;
+    const Float4* lfoTable;
+    const float* stepMapEntries;
+
+    float pitchAdsrWeight;
+    float vowelAdsrWeight;
+    float vowel;
+    float velocityVowelMod;
+    float ctrl1VowelMod;
+    float ctrl2VowelMod;
+    float dynamicsAdsrWeight;
+    float dynamics;
+    float velocityDynamicsMod;
+    float ctrl1DynamicsMod;
+    float ctrl2DynamicsMod;
+    float velocityGainMod;
+    float ctrl1GainMod;
+    float ctrl2GainMod;
+};
+
+// The records the four players around a layer's step and dynamics
+// positions read, for the positions and fade records they were chosen for.
+struct WaveVoice::ReadChoice
+{
+    int lowStep = -1;
+    int highStep = -1;
+    int lowLayer = -1;
+    int highLayer = -1;
+    float outWeight = -1.0f;
+    float inWeight = -1.0f;
+    const WaveletRecord* fadingOut[4] = {};
+    const WaveletRecord* fadingIn[4] = {};
+};
+
+// What one unison layer carries through a block.
+struct WaveVoice::LayerState
+{
+    int index;
+    VoiceEnvelope* envelope;
+    LinearSmoother* velocity;
+    LinearSmoother* glide;
+    WaveletPlayer* master;
+    Float4 phase;
+    float left;
+    float right;
+    ReadChoice choice;
+};
+
+WaveVoice::WaveVoice(WaveSynth& owner)
+    : synth(owner), bendRatioBuffer(allocateZeroedFloats(maxBlockSamples)),
+      ctrl1Buffer(allocateZeroedFloats(maxBlockSamples)), ctrl2Buffer(allocateZeroedFloats(maxBlockSamples)),
+      frequencyBuffer(allocateZeroedFloats(maxBlockSamples)),
+      stereoBuffer(allocateZeroedFloats(2 * maxBlockSamples))
+{
+    jassert(bendRatioBuffer != nullptr && ctrl1Buffer != nullptr && ctrl2Buffer != nullptr &&
+            frequencyBuffer != nullptr && stereoBuffer != nullptr);
+    masterPlayers[0] = &players[0];
+    masterPlayers[1] = &players[1];
+}
+
+WaveVoice::~WaveVoice() = default;
+
+bool WaveVoice::setWaveletData(const WaveletStepMap* const* stepMapRef,
+                               const WaveletRecord* const* recordTables, const int* recordCounts,
+                               const float* stepFrequencies, const float* parameterValues, int numSteps,
+                               int numLayers, LfoShapeSet& shapes) noexcept
+{
+    const bool countsFit = numSteps >= 1 && numSteps <= maxSteps && numLayers >= 2 && numLayers <= maxLayers;
+    if (!countsFit || stepMapRef == nullptr || recordTables == nullptr || recordCounts == nullptr ||
+        stepFrequencies == nullptr || parameterValues == nullptr)
+        return false;
+
+    for (int s = 0; s < numSteps; ++s)
+    {
+        if (!std::isfinite(stepFrequencies[s]) || stepFrequencies[s] <= 0.0f)
+            return false;
+        for (int l = 0; l < numLayers; ++l)
+            if (recordTables[s + slotStride * l] == nullptr || recordCounts[s + slotStride * l] < 2)
+                return false;
+    }
+
+    stepMap = stepMapRef;
+    parameters = parameterValues;
+    stepCount = numSteps;
+    layerCount = numLayers;
+    lfoShapes = &shapes;
+    legatoNote = -1;
+    released = false;
+    pitchBend = 0.0f;
+
+    for (int s = 0; s < numSteps; ++s)
+        for (int l = 0; l < numLayers; ++l)
+            players[static_cast<size_t>(playerStride * s + l)].bind(
+                recordTables[s + slotStride * l], recordCounts[s + slotStride * l], stepFrequencies[s]);
+
+    masterPlayers[0] = &players[0];
+    masterPlayers[1] = &players[1];
+    unisonCount = 1;
+    panToggle = false;
+    return true;
+}
+
+bool WaveVoice::canPlaySound(juce::SynthesiserSound* sound)
+{
+    return dynamic_cast<WaveSound*>(sound) != nullptr;
+}
+
+void WaveVoice::setCurrentPlaybackSampleRate(double newRate) noexcept
+{
+    juce::SynthesiserVoice::setCurrentPlaybackSampleRate(newRate);
+    rate = (std::isfinite(newRate) && newRate > 0.0) ? newRate : fallbackSampleRate;
+
+    for (auto& envelope : envelopes)
+        envelope.setSampleRate(static_cast<float>(rate));
+
+    for (int s = 0; s < stepCount; ++s)
+        for (int l = 0; l < layerCount; ++l)
+            players[static_cast<size_t>(playerStride * s + l)].reset(static_cast<float>(rate));
+}
+
+void WaveVoice::applyVoiceCount() noexcept
+{
+    const int n = roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1);
+    for (int j = n; j < unisonCount; ++j)
+        envelopes[static_cast<size_t>(j)].switchOff();
+    unisonCount = n;
+}
+
+bool WaveVoice::anyEnvelopeActive() const noexcept
+{
+    for (int j = 0; j < unisonCount; ++j)
+        if (envelopes[static_cast<size_t>(j)].isActive())
+            return true;
+    return false;
+}
+
+void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserSound*,
+                          int currentPitchWheelPosition) noexcept
+{
+    if (!isBound())
+    {
+        clearCurrentNote();
+        return;
+    }
+
+    legatoNote = midiNoteNumber;
+    released = false;
+    applyVoiceCount();
+
+    pitchBend = static_cast<float>(currentPitchWheelPosition - pitchWheelCentre) / pitchWheelScale;
+    const int panMode = roundedParameter(parameter(P::spatialType), -1, 3, -1);
+
+    bendSmoother.jumpTo(pitchBend);
+    bendSmoother.setRampLength(noteStartRampLength);
+    ctrl1Smoother.jumpTo(synth.getControllerValue(0));
+    ctrl1Smoother.setRampLength(noteStartRampLength);
+    ctrl2Smoother.jumpTo(synth.getControllerValue(1));
+    ctrl2Smoother.setRampLength(noteStartRampLength);
+
+    const float noteFrequency = noteFrequencyOf(midiNoteNumber);
+    const float randomness = parameter(P::voiceRandomness);
+    const auto envelopeRandomness = static_cast<float>(static_cast<double>(randomness) * envelopeRandomDepth);
+
+    for (int j = 0; j < unisonCount; ++j)
+    {
+        const auto layer = static_cast<size_t>(j);
+
+        const Float4 r0 = nextRandomBipolar4();
+        const float velocityDraw = std::abs(r0.lane0()) * randomness;
+        const auto layerVelocity = static_cast<float>(
+            (1.0 - static_cast<double>(velocityDraw) * velocityRandomDepth) * static_cast<double>(velocity));
+        velocitySmoothers[layer].jumpTo(layerVelocity);
+        velocitySmoothers[layer].setRampLength(noteStartRampLength);
+
+        // Velocity shortens the attacks (and the gain release): a negative
+        // amount acts on the inverted velocity.
+        const Float4 attackMod(parameter(P::velocityModGainAttack), parameter(P::velocityModPitchAttack),
+                               parameter(P::velocityModVowelAttack), parameter(P::velocityModDynamicsAttack));
+        const Float4 attackVelocity =
+            selectIfLess(attackMod, Float4::zero(), Float4(1.0f - layerVelocity), Float4(layerVelocity));
+        const Float4 attackVelocityFactor = 1.0f - abs4(attackMod) * attackVelocity * velocityModScale;
+        const float releaseMod = parameter(P::velocityModGainRelease);
+        const float releaseVelocity = releaseMod < 0.0f ? 1.0f - layerVelocity : layerVelocity;
+        const float releaseVelocityFactor = 1.0f - std::abs(releaseMod) * releaseVelocity * velocityModScale;
+
+        const Float4 r1 = nextRandomBipolar4();
+        const Float4 attackRandomFactor = 1.0f + envelopeRandomness * abs4(r1);
+        const Float4 r2 = nextRandomBipolar4();
+        const float releaseRandomFactor = 1.0f + envelopeRandomness * std::abs(r2.lane0());
+
+        const Float4 attack(parameter(P::gainAttack), parameter(P::pitchAttack), parameter(P::vowelAttack),
+                            parameter(P::dynamicsAttack));
+        const Float4 attackTime =
+            pow4(attack, Float4(2.0f)) * envelopeTimeScale * attackRandomFactor * attackVelocityFactor;
+        const Float4 decayTime(envelopeTimeScale * std::pow(parameter(P::gainDecay), 2.0f), fixedDecayTime,
+                               fixedDecayTime, fixedDecayTime);
+        const Float4 sustainLevel(parameter(P::gainSustain), 1.0f, 1.0f, 1.0f);
+        const Float4 releaseTime = pow4(Float4(parameter(P::envelopeRelease)), Float4(2.0f)) *
+                                   envelopeTimeScale * releaseRandomFactor * releaseVelocityFactor;
+        const Float4 attackCurve(parameter(P::gainAttackCurve), parameter(P::pitchAttackCurve),
+                                 parameter(P::vowelAttackCurve), parameter(P::dynamicsAttackCurve));
+        const Float4 releaseCurve(parameter(P::gainReleaseCurve), parameter(P::pitchReleaseCurve),
+                                  parameter(P::vowelReleaseCurve), parameter(P::dynamicsReleaseCurve));
+        envelopes[layer].setNote(attackTime, decayTime, sustainLevel, releaseTime, attackCurve, releaseCurve);
+
+        const Float4 r3 = nextRandomBipolar4();
+        lfoPhases[layer] = std::pow(randomness, 2.0f) * abs4(r3) * lfoPhaseRandomDepth;
+
+        float layerFrequency = noteFrequency;
+        if (unisonCount > 1)
+            layerFrequency = noteFrequency * (1.0f + nextRandomBipolar() * randomness * detuneDepth);
+
+        const float startFrequency =
+            layerFrequency * (1.0f + nextRandomBipolar() * randomness * startGlideDepth);
+        glideSmoothers[layer].jumpTo(startFrequency);
+        glideSmoothers[layer].setRampLength(
+            sampleCount(static_cast<double>(std::abs(r3.lane(j))) * rate * static_cast<double>(randomness) *
+                            startGlideSeconds +
+                        startGlideOffset));
+        if (startFrequency != layerFrequency)
+            glideSmoothers[layer].setTarget(layerFrequency);
+
+        envelopes[layer].start();
+
+        panLeft[layer] = panRight[layer] = 1.0f;
+        const float width = parameter(P::spatialWidth);
+        if (panMode == randomPan)
+        {
+            if (panToggle)
+                panLeft[layer] = 1.0f - std::abs(r3.lane0()) * width;
+            else
+                panRight[layer] = 1.0f - std::abs(r3.lane1()) * width;
+            panToggle = !panToggle;
+        }
+        else if (panMode == panoramaPan)
+        {
+            const float p =
+                std::min(1.0f, std::max(0.0f, (layerFrequency - panoramaLowFrequency) / panoramaSpan));
+            panLeft[layer] = 1.0f - p * width;
+            panRight[layer] = 1.0f - (1.0f - p) * width;
+        }
+        else if (panMode == dubbingPan)
+        {
+            const float spread = unisonSpreadTable[unisonCount - 1][j] * width;
+            if (spread < 0.0f)
+                panRight[layer] = 1.0f - std::abs(spread);
+            else
+                panLeft[layer] = 1.0f - spread;
+        }
+
+        WaveletPlayer& master = *masterPlayers[layer];
+        master.aimAtNote(master.noteStartRecord(parameter(P::vowel)));
+    }
+
+    bodyFilter.reset();
+    breathFilter.reset();
+    const float breathCorner = std::min(breathHighPassFrequency, static_cast<float>(maxCornerFraction * rate));
+    breathFilter.setCoefficients(makeHighPass(Float4(static_cast<float>(rate)), Float4(breathCorner)));
+}
+
+void WaveVoice::stopNote(float, bool allowTailOff) noexcept
+{
+    released = true;
+
+    if (allowTailOff)
+    {
+        for (int j = 0; j < unisonCount; ++j)
+            envelopes[static_cast<size_t>(j)].enterRelease();
+        return;
+    }
+
+    for (int j = 0; j < unisonCount; ++j)
+        envelopes[static_cast<size_t>(j)].switchOff();
+    clearCurrentNote();
+}
+
+void WaveVoice::pitchWheelMoved(int newPitchWheelValue) noexcept
+{
+    if (!isBound())
+        return;
+
+    pitchBend = static_cast<float>(newPitchWheelValue - pitchWheelCentre) / pitchWheelScale;
+    bendSmoother.setRampLength(sampleCount(static_cast<double>(parameter(P::pitchBendAttack)) * rate));
+    bendSmoother.setTarget(pitchBend);
+}
+
+void WaveVoice::changeLegatoNote(int midiNoteNumber, float velocity) noexcept
+{
+    legatoNote = midiNoteNumber;
+    if (!isBound())
+        return;
+
+    // Drawn for the sequence's sake; a legato glide keeps the layer's phases.
+    nextRandomBipolar4();
+
+    const float noteFrequency = noteFrequencyOf(midiNoteNumber);
+    const float randomness = parameter(P::voiceRandomness);
+    const auto glideTime = static_cast<double>(std::pow(parameter(P::legatoPitchGlideTime), 2.0f));
+    const auto tweenTime = static_cast<double>(std::pow(parameter(P::legatoVelocityTweenTime), 2.0f));
+
+    for (int j = 0; j < unisonCount; ++j)
+    {
+        const auto layer = static_cast<size_t>(j);
+
+        float layerFrequency = noteFrequency;
+        if (unisonCount > 1)
+            layerFrequency = noteFrequency * (1.0f + nextRandomBipolar() * randomness * detuneDepth);
+
+        const int glideSamples = sampleCount(static_cast<float>(glideTime * rate));
+        const int velocitySamples = sampleCount(static_cast<float>(tweenTime * rate));
+
+        glideSmoothers[layer].setRampLength(glideSamples);
+        glideSmoothers[layer].setTarget(layerFrequency);
+        velocitySmoothers[layer].setRampLength(velocitySamples);
+        velocitySmoothers[layer].setTarget(velocity);
+    }
+}
+
+void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    jassert(startSample >= 0 && numSamples >= 0 && startSample + numSamples <= maxBlockSamples);
+    jassert(output.getNumChannels() >= 2);
+
+    if (unisonCount < 1 || !anyEnvelopeActive())
+        return;
+
+    // Out-of-contract calls render nothing rather than overrun the buffers.
+    if (!isBound() || output.getNumChannels() < 2 || startSample < 0 || numSamples <= 0 ||
+        startSample + numSamples > maxBlockSamples || startSample + numSamples > output.getNumSamples())
+        return;
+
+    const int start = startSample;
+    const int end = startSample + numSamples;
+    std::fill(stereoBuffer.get() + 2 * start, stereoBuffer.get() + 2 * end, 0.0f);
+
+    const int ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
+    const int ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
+    const int bendRange = roundedParameter(parameter(P::pitchBendRange), -128, 128, 0);
+    const auto sampleRate = static_cast<float>(rate);
+
+    BlockConstants block;
+    block.lfoDepthPerCtrl1 = Float4(parameter(P::ctrl1ToPitchLfoRange), parameter(P::ctrl1ToVowelLfoRange),
+                                    parameter(P::ctrl1ToDynamicsLfoRange), parameter(P::ctrl1ToGainLfoRange));
+    block.lfoDepthBase = Float4(parameter(P::pitchLfoRange), parameter(P::vowelLfoRange),
+                                parameter(P::dynamicsLfoRange), parameter(P::gainLfoRange));
+    block.lfoIncrement = Float4(parameter(P::pitchLfoRate), parameter(P::vowelLfoRate),
+                                parameter(P::dynamicsLfoRate), parameter(P::gainLfoRate)) /
+                         sampleRate;
+
+    // The voice count follows "Num Voices" from this block on; a note whose
+    // only sounding layer was just dropped ends here, before any buffer is read.
+    applyVoiceCount();
+    if (!anyEnvelopeActive())
+    {
+        clearCurrentNote();
+        return;
+    }
+
+    const float fluctuation = parameter(P::voiceFluctuation);
+    block.speed =
+        static_cast<float>(fluctuationSpeedScale * static_cast<double>(fluctuation) + fluctuationSpeedOffset);
+    block.keep = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
+    block.lfoTable = lfoShapes->getBlockTable();
+    const WaveletStepMap* map = *stepMap;
+    block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
+
+    block.pitchAdsrWeight = parameter(P::pitchAdsrWeight);
+    block.vowelAdsrWeight = parameter(P::vowelAdsrWeight);
+    block.vowel = parameter(P::vowel);
+    block.velocityVowelMod = parameter(P::velocityVowelMod);
+    block.ctrl1VowelMod = parameter(P::ctrl1VowelMod);
+    block.ctrl2VowelMod = parameter(P::ctrl2VowelMod);
+    block.dynamicsAdsrWeight = parameter(P::dynamicsAdsrWeight);
+    block.dynamics = parameter(P::dynamics);
+    block.velocityDynamicsMod = parameter(P::velocityDynamicsMod);
+    block.ctrl1DynamicsMod = parameter(P::ctrl1DynamicsMod);
+    block.ctrl2DynamicsMod = parameter(P::ctrl2DynamicsMod);
+    block.velocityGainMod = parameter(P::velocityGainMod);
+    block.ctrl1GainMod = parameter(P::ctrl1GainMod);
+    block.ctrl2GainMod = parameter(P::ctrl2GainMod);
+
+    ctrl1Smoother.setRampLength(ctrl1Ramp);
+    ctrl1Smoother.setTarget(synth.getControllerValue(0));
+    ctrl2Smoother.setRampLength(ctrl2Ramp);
+    ctrl2Smoother.setTarget(synth.getControllerValue(1));
+
+    const float bendSemitones = static_cast<float>(bendRange);
+    float lastBend = bendSmoother.getCurrentValue();
+    float lastRatio = std::pow(2.0f, lastBend * bendSemitones / semitonesPerOctave);
+    for (int i = start; i < end; ++i)
+    {
+        const float b = bendSmoother.next();
+        if (b != lastBend)
+        {
+            lastBend = b;
+            lastRatio = std::pow(2.0f, b * bendSemitones / semitonesPerOctave);
+        }
+        bendRatioBuffer[i] = lastRatio;
+        ctrl1Buffer[i] = ctrl1Smoother.next();
+        ctrl2Buffer[i] = ctrl2Smoother.next();
+    }
+
+    renderLayers(start, end, block);
+
+    applyBodyAndBreath(output, start, end);
+
+    if (!anyEnvelopeActive())
+        clearCurrentNote();
+}
+
+forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept
+{
+    WaveletPlayer& master = *layer.master;
+    const int masterRecords = master.recordCount;
+    const float lastStep = static_cast<float>(stepCount - 1);
+    constexpr int lastMapIndex = WaveletStepMap::size - 1;
+    float* stereo = stereoBuffer.get();
+
+    Float4 e;
+    layer.envelope->getNextSample(e);
+    alignas(16) float env[4];
+    e.store(env);
+
+    const float c1 = ctrl1Buffer[i];
+    const float c2 = ctrl2Buffer[i];
+    const float vel = layer.velocity->next();
+    const float glide = layer.glide->next();
+
+    layer.phase = layer.phase + block.lfoIncrement;
+    layer.phase = layer.phase - trunc4(layer.phase);
+    const Float4 depth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    alignas(16) float lfo[4];
+    (LfoShapeSet::evaluate(block.lfoTable, layer.phase) * depth).store(lfo);
+
+    // Pitch: glide x bend x pitch LFO x pitch envelope.
+    const float ratio = glide * bendRatioBuffer[i] / master.stepFrequency * (1.0f + lfo[0]) *
+                        (1.0f + (1.0f - env[VoiceEnvelope::pitchLane]) * block.pitchAdsrWeight);
+    const float f = master.stepFrequency * ratio;
+    frequencyBuffer[i] = f;
+
+    // Vowel: each contribution saturates on its own.
+    float v = clamp01(env[VoiceEnvelope::vowelLane] * block.vowelAdsrWeight + block.vowel);
+    v = clamp01(v + lfo[1]);
+    v = clamp01(v + vel * block.velocityVowelMod);
+    v = clamp01(v + c1 * block.ctrl1VowelMod + c2 * block.ctrl2VowelMod);
+    const int target = static_cast<int>(static_cast<float>(masterRecords) * v);
+    master.targetRecord = std::min(std::max(target, 1), masterRecords - 1);
+
+    // Pitch steps around the played frequency; far above the map's top
+    // the top entries (step 0) apply.
+    float stepPos = 0.0f;
+    if (block.stepMapEntries != nullptr)
+    {
+        const float mapFrequency = f >= 0.0f ? f : 0.0f;
+        int k = lastMapIndex - 1;
+        float g = 1.0f;
+        if (mapFrequency < static_cast<float>(lastMapIndex))
+        {
+            k = static_cast<int>(mapFrequency);
+            g = mapFrequency - static_cast<float>(k);
+        }
+        stepPos = (1.0f - g) * block.stepMapEntries[k] + g * block.stepMapEntries[k + 1];
+        stepPos = stepPos >= 0.0f ? std::min(stepPos, lastStep) : 0.0f;
+    }
+    const int lowStep = static_cast<int>(stepPos);
+    const float stepFrac = stepPos - static_cast<float>(lowStep);
+    const int highStep = (stepPos < lastStep && stepPos != 0.0f) ? lowStep + 1 : lowStep;
+
+    float d = clamp01(env[VoiceEnvelope::dynamicsLane] * block.dynamicsAdsrWeight + block.dynamics);
+    d = clamp01(d + lfo[2]);
+    d = clamp01(d + vel * block.velocityDynamicsMod);
+    d = clampToLimit(d + c1 * block.ctrl1DynamicsMod + c2 * block.ctrl2DynamicsMod, highestDynamicsPosition);
+    const auto layerPos = static_cast<float>(static_cast<double>(layerCount - 1) * static_cast<double>(d));
+    const int lowLayer = static_cast<int>(layerPos);
+    const float layerFrac = layerPos - static_cast<float>(lowLayer);
+    const int highLayer = std::min(lowLayer + 1, layerCount - 1);
+
+    const WaveletPlayer::ReadPosition read = master.step(block.speed, block.keep, ratio);
+
+    // The four players around the step and layer positions, each read at
+    // the master's phase from both records of the fade. The records change
+    // only with the positions or at a period start, so the choice is kept.
+    ReadChoice& choice = layer.choice;
+    if (lowStep != choice.lowStep || highStep != choice.highStep || lowLayer != choice.lowLayer ||
+        highLayer != choice.highLayer || read.outWeight != choice.outWeight ||
+        read.inWeight != choice.inWeight)
+    {
+        choice.lowStep = lowStep;
+        choice.highStep = highStep;
+        choice.lowLayer = lowLayer;
+        choice.highLayer = highLayer;
+        choice.outWeight = read.outWeight;
+        choice.inWeight = read.inWeight;
+        const WaveletPlayer* around[4] = {&players[static_cast<size_t>(playerStride * lowStep + lowLayer)],
+                                          &players[static_cast<size_t>(playerStride * highStep + lowLayer)],
+                                          &players[static_cast<size_t>(playerStride * lowStep + highLayer)],
+                                          &players[static_cast<size_t>(playerStride * highStep + highLayer)]};
+        for (int k = 0; k < 4; ++k)
+        {
+            choice.fadingOut[k] = &around[k]->recordAt(read.outWeight);
+            choice.fadingIn[k] = &around[k]->recordAt(read.inWeight);
+        }
+    }
+
+    const Float4 fadingOut = WaveletPlayer::readRecords(
+        *choice.fadingOut[0], *choice.fadingOut[1], *choice.fadingOut[2], *choice.fadingOut[3], read.phase);
+    // Once a fade has settled both sides are the same records.
+    const Float4 fadingIn =
+        read.inWeight == read.outWeight
+            ? fadingOut
+            : WaveletPlayer::readRecords(*choice.fadingIn[0], *choice.fadingIn[1], *choice.fadingIn[2],
+                                         *choice.fadingIn[3], read.phase);
+    alignas(16) float q[4];
+    ((1.0f - read.fade) * fadingOut + read.fade * fadingIn).store(q);
+
+    const float lowMix = q[0] * (1.0f - stepFrac) + q[1] * stepFrac;
+    const float highMix = q[2] * (1.0f - stepFrac) + q[3] * stepFrac;
+    const float mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
+
+    const float gain = modulationGain(block.velocityGainMod, vel) * modulationGain(block.ctrl1GainMod, c1) *
+                       modulationGain(block.ctrl2GainMod, c2);
+    const float s = env[VoiceEnvelope::gainLane] * mix * (1.0f - lfo[3]) * gain;
+    stereo[2 * i] += s * layer.left;
+    stereo[2 * i + 1] += s * layer.right;
+}
+
+void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) noexcept
+{
+    // Layers are independent except for the order in which they add into
+    // the stereo sum and the frequency buffer; running them side by side,
+    // layer 0 first at every sample, keeps that order.
+    LayerState layers[maxUnisonLayers];
+    int sounding = 0;
+    for (int j = 0; j < unisonCount; ++j)
+    {
+        const auto layer = static_cast<size_t>(j);
+        if (envelopes[layer].isActive())
+            layers[sounding++] = {j,
+                                  &envelopes[layer],
+                                  &velocitySmoothers[layer],
+                                  &glideSmoothers[layer],
+                                  masterPlayers[layer],
+                                  lfoPhases[layer],
+                                  panLeft[layer],
+                                  panRight[layer],
+                                  {}};
+    }
+
+    if (sounding == 2)
+    {
+        for (int i = start; i < end; ++i)
+        {
+            renderLayerSample(layers[0], i, block);
+            renderLayerSample(layers[1], i, block);
+        }
+    }
+    else if (sounding == 1)
+    {
+        for (int i = start; i < end; ++i)
+            renderLayerSample(layers[0], i, block);
+    }
+
+    for (int k = 0; k < sounding; ++k)
+        lfoPhases[static_cast<size_t>(layers[k].index)] = layers[k].phase;
+}
+
+void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
+{
+    const float bodyGain =
+        std::exp((bodyRangeDecibels * parameter(P::body) - bodyOffsetDecibels) * decibelsToNepers);
+    const Float4 sampleRate(static_cast<float>(rate));
+    const Float4 q(bodyQ);
+    const Float4 gain(bodyGain);
+    const float* stereo = stereoBuffer.get();
+    float* left = output.getWritePointer(0);
+    float* right = output.getWritePointer(1);
+
+    // The peak is recomputed whenever the frequency moves (every sample
+    // while anything modulates the pitch).
+    float lastFrequency = std::nanf("");
+    const float bodyLimit = std::min(bodyFrequencyLimit, static_cast<float>(maxCornerFraction * rate));
+    for (int i = start; i < end; ++i)
+    {
+        const float f = frequencyBuffer[i];
+        const float bodyFrequency = f < bodyLimit ? f : bodyLimit;
+        if (bodyFrequency != lastFrequency)
+        {
+            lastFrequency = bodyFrequency;
+            bodyFilter.setCoefficients(makePeak(sampleRate, Float4(bodyFrequency), q, gain));
+        }
+
+        const float noise = breathFilter.process(Float4(nextRandomBipolar())).lane0();
+        Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
+        x = x + abs4(x) * breathNoiseDepth * noise;
+        const Float4 y = bodyFilter.process(x);
+        left[i] += y.lane0();
+        right[i] += y.lane1();
+    }
+}

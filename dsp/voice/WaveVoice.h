@@ -1,0 +1,155 @@
+#pragma once
+
+#include "dsp/core/Biquad.h"
+#include "dsp/core/Float4.h"
+#include "dsp/voice/LegatoVoice.h"
+#include "dsp/core/LinearSmoother.h"
+#include "dsp/voice/VoiceEnvelope.h"
+#include "dsp/voice/WaveletPlayer.h"
+
+#include <array>
+
+class LfoShapeSet;
+class WaveSynth;
+struct WaveletStepMap;
+
+// One polyphonic voice: plays a note with one or two unison layers from the
+// bound wavelet set, through four modulation lanes (gain, pitch, vowel,
+// dynamics), each an envelope plus an LFO, with breath noise and a body
+// filter tuned to the note.
+//
+// Hand-over with the processor, which owns everything the voice reads:
+// - parameters: a pointer to the snapshot's 65 plain values (table order,
+//   indices named in VoiceParameters.h), refreshed by the processor at every
+//   block start and only read here;
+// - the step map: read through the processor's pointer to its map, so a
+//   reload is followed;
+// - the record tables: the loader's scaled copies, which outlive the voice;
+// - the LFO table: the LfoShapeSet's block table, which the processor takes
+//   over with beginBlock() before the synthesiser renders;
+// - the controller values: the synthesiser's atomics, read at block start.
+// A render longer than the work buffers asserts and renders nothing.
+//
+// Every method runs on the audio thread inside the synthesiser's lock, except
+// construction, setWaveletData and the first setCurrentPlaybackSampleRate,
+// which the wavelet loader calls before adding the voice.
+class WaveVoice : public LegatoVoice
+{
+public:
+    // Work-buffer capacity: startSample + numSamples of a render may not
+    // exceed it (the processor splits longer host blocks).
+    static constexpr int maxBlockSamples = 10000;
+    static constexpr int maxUnisonLayers = 2;
+
+    // Slot layout of the loader's tables (pitch step s, dynamics layer l at
+    // s + 48 l) and of the voice's players (16 s + l).
+    static constexpr int maxSteps = 48;
+    static constexpr int maxLayers = 16;
+    static constexpr int slotStride = maxSteps;
+    static constexpr int playerStride = maxLayers;
+
+    explicit WaveVoice(WaveSynth& owner);
+    ~WaveVoice() override;
+
+    // Binds the voice to a loaded set. Refuses (false, voice stays unbound and
+    // silent) counts outside 1..48 steps and 2..16 layers, a slot with fewer
+    // than two records, or a step frequency that is not finite and positive.
+    bool setWaveletData(const WaveletStepMap* const* stepMapRef, const WaveletRecord* const* recordTables,
+                        const int* recordCounts, const float* stepFrequencies, const float* parameterValues,
+                        int numSteps, int numLayers, LfoShapeSet& shapes) noexcept;
+
+    bool canPlaySound(juce::SynthesiserSound* sound) override;
+    void startNote(int midiNoteNumber, float velocity, juce::SynthesiserSound* sound,
+                   int currentPitchWheelPosition) noexcept override;
+    void stopNote(float velocity, bool allowTailOff) noexcept override;
+    void pitchWheelMoved(int newPitchWheelValue) noexcept override;
+    void controllerMoved(int, int) noexcept override {}
+    void renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    // A rate that is not positive and finite (a voice added before the first
+    // activation gets 0) is taken as 44100 Hz, so nothing divides by zero.
+    void setCurrentPlaybackSampleRate(double newRate) noexcept override;
+
+    void changeLegatoNote(int midiNoteNumber, float velocity) noexcept override;
+    bool isReleased() const noexcept override { return released; }
+    int getLegatoNote() const noexcept override { return legatoNote; }
+
+    // Follows "Num Voices": 1 or 2 unison layers (out-of-range and NaN values
+    // are limited to that); dropped layers are switched off.
+    void applyVoiceCount() noexcept;
+
+    // Inspection.
+    int getUnisonCount() const noexcept { return unisonCount; }
+    double getEffectiveSampleRate() const noexcept { return rate; }
+    const VoiceEnvelope& getEnvelope(int layer) const noexcept
+    {
+        return envelopes[static_cast<size_t>(layer)];
+    }
+    const LinearSmoother& getGlideSmoother(int layer) const noexcept
+    {
+        return glideSmoothers[static_cast<size_t>(layer)];
+    }
+    const LinearSmoother& getVelocitySmoother(int layer) const noexcept
+    {
+        return velocitySmoothers[static_cast<size_t>(layer)];
+    }
+    const LinearSmoother& getBendSmoother() const noexcept { return bendSmoother; }
+    float getPanLeft(int layer) const noexcept { return panLeft[static_cast<size_t>(layer)]; }
+    float getPanRight(int layer) const noexcept { return panRight[static_cast<size_t>(layer)]; }
+    const Float4& getLfoPhases(int layer) const noexcept { return lfoPhases[static_cast<size_t>(layer)]; }
+    const WaveletPlayer& getMasterPlayer(int layer) const noexcept
+    {
+        return *masterPlayers[static_cast<size_t>(layer)];
+    }
+    float getPitchBend() const noexcept { return pitchBend; }
+
+private:
+    float parameter(int index) const noexcept { return parameters[index]; }
+    bool anyEnvelopeActive() const noexcept;
+    bool isBound() const noexcept { return stepCount > 0; }
+
+    struct BlockConstants;
+    struct ReadChoice;
+    struct LayerState;
+    void renderLayers(int start, int end, const BlockConstants& block) noexcept;
+    void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
+    void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
+
+    WaveSynth& synth;
+
+    std::array<VoiceEnvelope, maxUnisonLayers> envelopes;
+    std::array<LinearSmoother, maxUnisonLayers> glideSmoothers;
+    std::array<LinearSmoother, maxUnisonLayers> velocitySmoothers;
+    std::array<float, maxUnisonLayers> panLeft{{1.0f, 1.0f}};
+    std::array<float, maxUnisonLayers> panRight{{1.0f, 1.0f}};
+    std::array<Float4, maxUnisonLayers> lfoPhases;
+    std::array<WaveletPlayer*, maxUnisonLayers> masterPlayers{};
+    LinearSmoother bendSmoother;
+    LinearSmoother ctrl1Smoother;
+    LinearSmoother ctrl2Smoother;
+
+    // Zeroed at construction: a read of an entry no layer wrote stays finite.
+    AlignedArray<float> bendRatioBuffer;
+    AlignedArray<float> ctrl1Buffer;
+    AlignedArray<float> ctrl2Buffer;
+    AlignedArray<float> frequencyBuffer;
+    AlignedArray<float> stereoBuffer; // left, right pairs
+
+    bool panToggle = false;
+    int legatoNote = -1;
+    std::array<WaveletPlayer, maxSteps * maxLayers> players;
+    const WaveletStepMap* const* stepMap = nullptr;
+    const float* parameters = nullptr;
+    Biquad bodyFilter;
+    Biquad breathFilter;
+    bool released = false;
+    float pitchBend = 0.0f;
+    int stepCount = 0;
+    int layerCount = 0;
+    int unisonCount = 1;
+    LfoShapeSet* lfoShapes = nullptr;
+    double rate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveVoice)
+};
