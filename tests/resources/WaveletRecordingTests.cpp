@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <cstring>
 #include <string>
@@ -206,6 +208,9 @@ TEST(WaveletRecordings, EverySetFindsAllItsFilesAndEveryRecordIsValid)
                 const WaveletFile file = load(name);
                 ASSERT_TRUE(file.valid) << name;
                 EXPECT_GE(file.records.size(), 9u) << name;
+                // One recording rate per file, with enough samples per period for the voice's linear
+                // interpolation.
+                const float recordingRate = file.records[0].frequency * file.records[0].length;
                 for (const Record& r : file.records)
                 {
                     ASSERT_GE(r.samples.size(), 1u);
@@ -213,7 +218,8 @@ TEST(WaveletRecordings, EverySetFindsAllItsFilesAndEveryRecordIsValid)
                     EXPECT_GT(r.length, (float)r.samples.size() - 1.0f) << name;
                     EXPECT_GE(r.smoothedFrequency, 1.0f) << name;
                     EXPECT_LE(r.smoothedFrequency, 19999.0f) << name;
-                    EXPECT_NEAR(r.frequency * r.length, 44100.0f, 1.0f) << name;
+                    EXPECT_NEAR(r.frequency * r.length, recordingRate, 1.0f) << name;
+                    EXPECT_GE(r.length, 150.0f) << name;
                 }
                 ++files;
             }
@@ -253,8 +259,8 @@ TEST(WaveletRecordings, VowelsHaveTheirFormantsInPlace)
         double iFirstHigh;            // "i": closed, a low first formant
         double iSecondLow, iSecondHigh, valleyLow, valleyHigh;
     } voices[] = {
-        {"kov_d2_4.wlt", 500.0, 800.0, 400.0, 1700.0, 2200.0, 900.0, 1300.0},
-        {"ilvane_d2_2.wlt", 650.0, 1000.0, 600.0, 2000.0, 2600.0, 1000.0, 1500.0},
+        {"kov_d2_4.wlt", 500.0, 800.0, 400.0, 2000.0, 2600.0, 900.0, 1400.0},
+        {"ilvane_d2_2.wlt", 650.0, 1000.0, 600.0, 2500.0, 3100.0, 1000.0, 1700.0},
     };
     for (const auto& voice : voices)
     {
@@ -274,6 +280,137 @@ TEST(WaveletRecordings, VowelsHaveTheirFormantsInPlace)
         const Peak iSecond = strongestHarmonic(i, iSpectrum, voice.iSecondLow, voice.iSecondHigh);
         const Peak valley = strongestHarmonic(i, iSpectrum, voice.valleyLow, voice.valleyHigh);
         EXPECT_GT(20.0 * std::log10(iSecond.amplitude / valley.amplitude), 10.0) << voice.file;
+    }
+}
+
+// The spectral envelope of one vowel, sampled at the harmonics of the same record in several files (several
+// pitches) and merged by frequency. The files differ in level, so each file's offset is fitted to make the
+// merged levels change least from point to point. Levels are in nepers, lifted by 3 dB an octave to take
+// out the fall of the voice source.
+struct EnvelopePoint
+{
+    double hz, level;
+    size_t file;
+};
+
+std::vector<EnvelopePoint> mergedEnvelope(const std::vector<const Record*>& records, double highestHz)
+{
+    std::vector<EnvelopePoint> points;
+    for (size_t file = 0; file < records.size(); ++file)
+    {
+        const Record& record = *records[file];
+        const std::vector<double> amplitudes =
+            harmonicAmplitudes(record, (int)(highestHz / record.frequency));
+        for (size_t k = 1; k < amplitudes.size(); ++k)
+        {
+            const double hz = record.frequency * (double)k;
+            points.push_back({hz, std::log(amplitudes[k] * std::sqrt(hz)), file});
+        }
+    }
+    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.hz < b.hz; });
+
+    // Least squares over the offsets of files 1 .. n-1 (file 0 keeps its level).
+    const size_t n = records.size() - 1;
+    std::vector<std::vector<double>> normal(n, std::vector<double>(n + 1, 0.0));
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        std::vector<double> row(n, 0.0);
+        if (points[i].file > 0)
+            row[points[i].file - 1] += 1.0;
+        if (points[i - 1].file > 0)
+            row[points[i - 1].file - 1] -= 1.0;
+        const double residual = points[i - 1].level - points[i].level;
+        for (size_t r = 0; r < n; ++r)
+        {
+            for (size_t c = 0; c < n; ++c)
+                normal[r][c] += row[r] * row[c];
+            normal[r][n] += row[r] * residual;
+        }
+    }
+    for (size_t pivot = 0; pivot < n; ++pivot)
+        for (size_t r = 0; r < n; ++r)
+            if (r != pivot)
+            {
+                const double factor = normal[r][pivot] / normal[pivot][pivot];
+                for (size_t c = pivot; c <= n; ++c)
+                    normal[r][c] -= factor * normal[pivot][c];
+            }
+    for (EnvelopePoint& point : points)
+        if (point.file > 0)
+            point.level += normal[point.file - 1][n] / normal[point.file - 1][point.file - 1];
+    return points;
+}
+
+// The centre of the strongest resonance between two frequencies: the highest envelope point there,
+// refined by a parabola through it and its two neighbours.
+double formantFrequency(const std::vector<EnvelopePoint>& envelope, double low, double high)
+{
+    size_t best = 0;
+    for (size_t i = 1; i + 1 < envelope.size(); ++i)
+        if (envelope[i].hz >= low && envelope[i].hz <= high &&
+            (best == 0 || envelope[i].level > envelope[best].level))
+            best = i;
+    if (best == 0)
+        return 0.0;
+    const double x0 = envelope[best - 1].hz, x1 = envelope[best].hz, x2 = envelope[best + 1].hz;
+    const double y0 = envelope[best - 1].level, y1 = envelope[best].level, y2 = envelope[best + 1].level;
+    const double d01 = (y1 - y0) / (x1 - x0), d12 = (y2 - y1) / (x2 - x1);
+    const double curvature = (d12 - d01) / (x2 - x0);
+    if (curvature >= 0.0)
+        return x1;
+    const double vertex = 0.5 * (x0 + x1) - d01 / (2.0 * curvature);
+    return std::clamp(vertex, x0, x2);
+}
+
+TEST(WaveletRecordings, VowelPathPassesTheAverageFormantsOfEachSinger)
+{
+    // Averages for adult men and women: u "who'd", o "hoed", a "hod", e "head", i "heed". Measured on
+    // each singer's three lowest steps, whose harmonics together sample the vowel's envelope closely.
+    struct Vowel
+    {
+        const char* name;
+        size_t record;
+        double f1, f2;
+    };
+    const struct
+    {
+        const char* singer;
+        std::vector<Vowel> vowels;
+    } singers[] = {
+        {"kov",
+         {{"u", 0, 300, 870},
+          {"o", 16, 500, 910},
+          {"a", 32, 730, 1090},
+          {"e", 47, 530, 1840},
+          {"i", 63, 270, 2290}}},
+        {"ilvane",
+         {{"u", 0, 370, 950},
+          {"o", 16, 555, 1035},
+          {"a", 32, 850, 1220},
+          {"e", 47, 610, 2330},
+          {"i", 63, 310, 2790}}},
+    };
+    for (const auto& singer : singers)
+    {
+        std::vector<WaveletFile> files;
+        for (int number = 1; number <= 3; ++number)
+        {
+            files.push_back(load(fileName(singer.singer, 1, number)));
+            ASSERT_EQ(files.back().records.size(), (size_t)recordsPerVowelPath) << singer.singer;
+        }
+        for (const Vowel& vowel : singer.vowels)
+        {
+            std::vector<const Record*> records;
+            for (const WaveletFile& file : files)
+                records.push_back(&file.records[vowel.record]);
+            const std::vector<EnvelopePoint> envelope = mergedEnvelope(records, 4000.0);
+            const double f1 = formantFrequency(envelope, 0.75 * vowel.f1, 1.25 * vowel.f1);
+            const double f2 = formantFrequency(envelope, 0.88 * vowel.f2, 1.12 * vowel.f2);
+            std::printf("[ figures  ] %s %s: F1 %.0f Hz (%.0f), F2 %.0f Hz (%.0f)\n", singer.singer,
+                        vowel.name, f1, vowel.f1, f2, vowel.f2);
+            EXPECT_NEAR(f1, vowel.f1, 0.1 * vowel.f1) << singer.singer << " " << vowel.name;
+            EXPECT_NEAR(f2, vowel.f2, 0.1 * vowel.f2) << singer.singer << " " << vowel.name;
+        }
     }
 }
 
@@ -301,7 +438,9 @@ TEST(WaveletRecordings, PeriodsAlignAtGlottalClosureSoBlendsReinforce)
 {
     // A voice blends neighbouring records, layers and pitch steps read at one phase. Aligned at the
     // glottal closure, with one phase per harmonic, they add up: no blend leaves a pair in opposition,
-    // not even across a step where a harmonic passes a formant.
+    // not even across a step where a harmonic passes a formant. Between the front vowels, where the second
+    // formant moves furthest, and below the top step, which keeps only the harmonics the highest notes
+    // can carry, neighbours still reinforce, if less closely.
     for (const char* singer : {"kov", "ilvane"})
     {
         const int lastFile = std::string(singer) == "kov" ? 13 : 12;
@@ -316,7 +455,7 @@ TEST(WaveletRecordings, PeriodsAlignAtGlottalClosureSoBlendsReinforce)
             for (size_t r = 1; r < here.records.size(); r += 3)
             {
                 const std::vector<double> period = render(here.records[r]);
-                EXPECT_GT(correlation(period, render(here.records[r - 1])), 0.9)
+                EXPECT_GT(correlation(period, render(here.records[r - 1])), 0.85)
                     << singer << number << " " << r;
                 EXPECT_GT(correlation(period, render(soft.records[r])), 0.5) << singer << number << " " << r;
                 EXPECT_GT(correlation(period, render(loud.records[r])), 0.5) << singer << number << " " << r;
@@ -327,7 +466,7 @@ TEST(WaveletRecordings, PeriodsAlignAtGlottalClosureSoBlendsReinforce)
                 ++stepCount;
             }
         }
-        EXPECT_GT(stepLowest, 0.3) << singer;
+        EXPECT_GT(stepLowest, 0.2) << singer;
         EXPECT_GT(stepSum / stepCount, 0.7) << singer;
     }
 }

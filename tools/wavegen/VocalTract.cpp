@@ -14,24 +14,24 @@ constexpr FormantSet f(double f1, double b1, double f2, double b2, double f3, do
 }
 } // namespace
 
-// A baritone: between the classic bass and tenor singing formants, with the singer's formant
-// cluster of F3 to F5 around 2.5 to 3.3 kHz.
+// First three formants at the averages measured for adult men and women (Peterson and Barney:
+// "who'd", "hod", "head", "heed"; Hillenbrand et al. for "hoed", which the former lack); the fourth
+// and fifth keep a singer's cluster above them.
 const SingerFormants maleFormants{{{
-                                      f(330, 50, 650, 70, 2400, 110, 2800, 130, 3300, 150),  // u
-                                      f(420, 55, 780, 80, 2500, 110, 2750, 130, 3100, 150),  // o
-                                      f(630, 80, 1070, 90, 2450, 120, 2750, 130, 3200, 150), // a
-                                      f(400, 60, 1700, 90, 2500, 110, 3000, 130, 3450, 150), // e
-                                      f(280, 50, 1900, 100, 2650, 110, 3150, 130, 3550, 150) // i
+                                      f(300, 50, 870, 70, 2240, 110, 2800, 130, 3300, 150),  // u
+                                      f(500, 55, 910, 80, 2450, 110, 2800, 130, 3200, 150),  // o
+                                      f(730, 80, 1090, 90, 2440, 120, 2800, 130, 3250, 150), // a
+                                      f(530, 60, 1840, 90, 2480, 110, 3000, 130, 3450, 150), // e
+                                      f(270, 50, 2290, 100, 3010, 110, 3350, 130, 3700, 150) // i
                                   }},
                                   1000.0};
 
-// A mezzo-soprano: between the classic alto and soprano singing formants.
 const SingerFormants femaleFormants{{{
-                                        f(340, 55, 700, 65, 2650, 150, 3700, 180, 4950, 200),   // u
-                                        f(460, 70, 820, 80, 2800, 120, 3650, 150, 4950, 200),   // o
-                                        f(800, 90, 1150, 100, 2850, 130, 3700, 150, 4950, 200), // a
-                                        f(420, 70, 1900, 100, 2800, 130, 3500, 160, 4950, 200), // e
-                                        f(300, 55, 2250, 100, 2950, 120, 3800, 150, 4950, 200)  // i
+                                        f(370, 55, 950, 65, 2670, 150, 3700, 180, 4950, 200),   // u
+                                        f(555, 70, 1035, 80, 2830, 120, 3650, 150, 4950, 200),  // o
+                                        f(850, 90, 1220, 100, 2810, 130, 3700, 150, 4950, 200), // a
+                                        f(610, 70, 2330, 100, 2990, 130, 3700, 160, 4950, 200), // e
+                                        f(325, 55, 2790, 100, 3310, 120, 3900, 150, 4950, 200)  // i
                                     }},
                                     1180.0};
 

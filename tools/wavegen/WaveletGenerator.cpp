@@ -24,16 +24,27 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr double recordingRate = 44100.0;
 constexpr int recordsPerFile = 64;
 constexpr int layerCount = 3;
 constexpr double semitonesPerStep = 2.5;
 constexpr double closurePhase = 0.1;
 
-// Harmonics fade out between these frequencies: playback reads a step up to one step above its
-// own pitch, which must stay below the output's Nyquist frequency.
-constexpr double bandTaperStartHz = 15000.0;
-constexpr double bandLimitHz = 17500.0;
+// Band limits, in the frequencies a record's harmonics reach when it plays: they fade out between
+// these two, below the Nyquist frequency of a 44.1 kHz output. A step plays up to the pitch of the
+// step above it, and a little higher with vibrato and detune; the top step plays every note above its
+// own, up to the highest note the instrument is voiced for.
+constexpr double playedTaperStartHz = 16500.0;
+constexpr double playedBandLimitHz = 20000.0;
+constexpr double pitchMovementMargin = 1.03;
+constexpr double highestVoicedNoteHz = 2793.83; // F7, note 101
+
+// Samples per period. A voice reads a record by linear interpolation, whose images of a harmonic k
+// stand about (k / samples per period)^2 below it; they fold back between the harmonics. Records
+// take at least twice the samples of a 44.1 kHz recording, and never fewer than
+// `minimumSamplesPerPeriod`. The top step's records take exactly that minimum: their length sets the
+// voice's cross-fade time between records, which is then the same for both singers.
+constexpr double oversampledRate = 2.0 * 44100.0;
+constexpr double minimumSamplesPerPeriod = 160.0;
 
 // Soft and dark to loud and bright: the pulse shape sets the spectral tilt, the level follows.
 struct LayerVoicing
@@ -116,16 +127,40 @@ std::vector<double> sharedHarmonicPhases(const std::vector<std::complex<double>>
     return phases;
 }
 
-// One period as ceil(length) samples. A voice reads a record over [0, length) and blends, at position
-// p, the sample before p with the one at p, so at the start of each period it blends the last sample
-// with the first. The last sample is therefore taken one sample before the period's end (length - 1)
-// rather than at its own index: the loop then closes to within a quarter of one sample's step.
-std::vector<double> synthesisePeriod(const std::vector<std::complex<double>>& glottal,
-                                     const std::vector<double>& phases, const SingerFormants& singer,
-                                     const FormantSet& formants, double fundamentalHz, double length)
+struct StepPlan
 {
-    const int sampleCount = (int)std::ceil(length);
-    std::vector<double> samples((size_t)sampleCount, 0.0);
+    double stepHz;
+    double highestPlayRatio; // the highest pitch the step plays, over its own
+    double recordingRate;    // samples per second of the step's records
+};
+
+StepPlan planStep(const Singer& singer, int fileNumber)
+{
+    StepPlan plan;
+    plan.stepHz = singer.lowestStepHz * std::pow(2.0, (fileNumber - 1) * semitonesPerStep / 12.0);
+    const bool topStep = fileNumber == singer.stepCount;
+    const double highestPlayedHz =
+        topStep ? highestVoicedNoteHz : plan.stepHz * std::pow(2.0, semitonesPerStep / 12.0);
+    plan.highestPlayRatio = pitchMovementMargin * highestPlayedHz / plan.stepHz;
+    plan.recordingRate = topStep ? minimumSamplesPerPeriod * plan.stepHz
+                                 : std::max(oversampledRate, minimumSamplesPerPeriod * plan.stepHz);
+    return plan;
+}
+
+// The amplitude of each harmonic of one record: the glottal pulse through the vowel's formants, the
+// harmonics faded out below the band limit of the highest pitch the record plays at.
+std::vector<double> harmonicMagnitudes(const std::vector<std::complex<double>>& glottal, const Singer& singer,
+                                       int layer, double vowelPosition, double fundamentalHz,
+                                       double highestPlayRatio)
+{
+    FormantSet formants = vowelAt(*singer.formants, vowelPosition);
+    for (auto& formant : formants)
+        formant.bandwidth *= layerVoicings[(size_t)layer].bandwidthScale;
+    formants = tuneToPitch(formants, fundamentalHz);
+
+    const double bandLimitHz = playedBandLimitHz / highestPlayRatio;
+    const double bandTaperStartHz = playedTaperStartHz / highestPlayRatio;
+    std::vector<double> magnitudes(glottal.size(), 0.0);
     for (size_t k = 1; k < glottal.size(); ++k)
     {
         const double harmonicHz = fundamentalHz * (double)k;
@@ -135,10 +170,26 @@ std::vector<double> synthesisePeriod(const std::vector<std::complex<double>>& gl
         if (harmonicHz > bandTaperStartHz)
             taper =
                 0.5 + 0.5 * std::cos(pi * (harmonicHz - bandTaperStartHz) / (bandLimitHz - bandTaperStartHz));
+        magnitudes[k] = 2.0 * taper * std::abs(glottal[k]) *
+                        std::abs(tractResponse(formants, singer.formants->upperSpacingHz, harmonicHz));
+    }
+    return magnitudes;
+}
 
-        const double magnitude = 2.0 * taper * std::abs(glottal[k]) *
-                                 std::abs(tractResponse(formants, singer.upperSpacingHz, harmonicHz));
-        const std::complex<double> harmonic = std::polar(magnitude, phases[k]);
+// One period as ceil(length) samples. A voice reads a record over [0, length) and blends, at position
+// p, the sample before p with the one at p, so at the start of each period it blends the last sample
+// with the first. The last sample is therefore taken one sample before the period's end (length - 1)
+// rather than at its own index: the loop then closes to within a quarter of one sample's step.
+std::vector<double> synthesisePeriod(const std::vector<double>& magnitudes, const std::vector<double>& phases,
+                                     double length)
+{
+    const int sampleCount = (int)std::ceil(length);
+    std::vector<double> samples((size_t)sampleCount, 0.0);
+    for (size_t k = 1; k < magnitudes.size(); ++k)
+    {
+        if (magnitudes[k] == 0.0)
+            continue;
+        const std::complex<double> harmonic = std::polar(magnitudes[k], phases[k]);
         const double radiansPerSample = 2.0 * pi * (double)k / length;
         const std::complex<double> step = std::polar(1.0, radiansPerSample);
         std::complex<double> phasor = harmonic;
@@ -151,6 +202,54 @@ std::vector<double> synthesisePeriod(const std::vector<std::complex<double>>& gl
             (harmonic * std::polar(1.0, radiansPerSample * (length - 1.0))).real();
     }
     return samples;
+}
+
+// A voice reads the first sample of each period at phase 0, not where the phase has already moved to
+// (up to one phase increment further on): the faster the period, the larger the error, and it falls
+// between the harmonics. It is smallest where the waveform is flat at the period start, so all shared
+// phases are turned by one time shift that starts the top steps' periods where they change least.
+double flattestPeriodStart(const std::array<std::vector<std::complex<double>>, layerCount>& glottalByLayer,
+                           const std::vector<double>& phases)
+{
+    constexpr double highestIncrement = pitchMovementMargin * highestVoicedNoteHz / 44100.0;
+    constexpr int offsets = 16;
+    std::vector<std::vector<double>> spectra;
+    for (const Singer& singer : singers)
+    {
+        const StepPlan plan = planStep(singer, singer.stepCount);
+        for (int layer = 0; layer < layerCount; ++layer)
+            for (double position : {0.0, 0.25, 0.5, 0.75, 1.0})
+                spectra.push_back(harmonicMagnitudes(glottalByLayer[(size_t)layer], singer, layer, position,
+                                                     plan.stepHz, plan.highestPlayRatio));
+    }
+
+    double bestShift = 0.0, bestCost = HUGE_VAL;
+    for (int candidate = 0; candidate < 500; ++candidate)
+    {
+        const double shift = candidate / 500.0;
+        double cost = 0.0;
+        for (const std::vector<double>& magnitudes : spectra)
+        {
+            double energy = 0.0;
+            for (size_t k = 1; k < magnitudes.size(); ++k)
+                energy += 0.5 * magnitudes[k] * magnitudes[k];
+            for (int j = 1; j <= offsets; ++j)
+            {
+                const double offset = highestIncrement * j / offsets;
+                double error = 0.0;
+                for (size_t k = 1; k < magnitudes.size(); ++k)
+                {
+                    const double phase = phases[k] + 2.0 * pi * (double)k * shift;
+                    error +=
+                        magnitudes[k] * (std::cos(phase) - std::cos(phase + 2.0 * pi * (double)k * offset));
+                }
+                cost += error * error / energy;
+            }
+        }
+        if (cost < bestCost)
+            bestCost = cost, bestShift = shift;
+    }
+    return bestShift;
 }
 
 double rms(const std::vector<double>& samples, double length)
@@ -166,7 +265,7 @@ std::vector<Record> makeFile(const Singer& singer, int fileNumber, int layer,
                              const std::vector<std::complex<double>>& glottal,
                              const std::vector<double>& phases)
 {
-    const double stepHz = singer.lowestStepHz * std::pow(2.0, (fileNumber - 1) * semitonesPerStep / 12.0);
+    const StepPlan plan = planStep(singer, fileNumber);
     Random random{singer.seed * 1000003u + (uint64_t)fileNumber * 131u + (uint64_t)layer};
 
     // Jitter: a slow wander of a few tenths of a percent plus a little period-to-period roughness.
@@ -180,16 +279,13 @@ std::vector<Record> makeFile(const Singer& singer, int fileNumber, int layer,
     {
         Record& record = records[(size_t)r];
         const double jitter = drift[(size_t)r] + 0.001 * random.nextUniform();
-        record.frequency = stepHz * (1.0 + jitter);
-        record.length = recordingRate / record.frequency;
-
-        FormantSet formants = vowelAt(*singer.formants, (double)r / (recordsPerFile - 1));
-        for (auto& formant : formants)
-            formant.bandwidth *= layerVoicings[(size_t)layer].bandwidthScale;
-        formants = tuneToPitch(formants, record.frequency);
+        record.frequency = plan.stepHz * (1.0 + jitter);
+        record.length = plan.recordingRate / record.frequency;
 
         record.samples =
-            synthesisePeriod(glottal, phases, *singer.formants, formants, record.frequency, record.length);
+            synthesisePeriod(harmonicMagnitudes(glottal, singer, layer, (double)r / (recordsPerFile - 1),
+                                                record.frequency, plan.highestPlayRatio),
+                             phases, record.length);
         rawLevels[(size_t)r] = rms(record.samples, record.length);
     }
 
@@ -294,11 +390,16 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, error);
 
     std::array<std::vector<std::complex<double>>, layerCount> glottalByLayer;
-    const int harmonicLimit = (int)(bandLimitHz / maleLowestHz) + 1;
+    const int harmonicLimit = (int)(playedBandLimitHz / maleLowestHz) + 1;
     for (int layer = 0; layer < layerCount; ++layer)
         glottalByLayer[(size_t)layer] =
             glottalHarmonics(layerVoicings[(size_t)layer].glottis, harmonicLimit, closurePhase);
-    const std::vector<double> phases = sharedHarmonicPhases(glottalByLayer[1]);
+    std::vector<double> phases = sharedHarmonicPhases(glottalByLayer[1]);
+    const double shift = flattestPeriodStart(glottalByLayer, phases);
+    for (size_t k = 1; k < phases.size(); ++k)
+        phases[k] += 2.0 * pi * (double)k * shift;
+    std::printf("tovi_wavegen: periods start %.3f of a period after the glottal closure's reference\n",
+                shift);
 
     double loudestPeak = 0.0;
     for (const Singer& singer : singers)
