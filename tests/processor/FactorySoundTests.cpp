@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dsp/core/RandomSource.h"
 #include "processor/ParameterTable.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
@@ -134,4 +135,109 @@ TEST(FactorySound, HighNotesFoldNoPartialsBackBelowTheNote)
                         "up to note 100\n",
                         singer.name, rate, worstUpTo72, std::max(worstUpTo72, worstUpTo100));
         }
+}
+
+namespace
+{
+struct PresetLevel
+{
+    std::string name;
+    bool percussive; // decays to silence while held
+    double peakDb, rmsDb;
+};
+
+double decibels(double gain)
+{
+    return 20.0 * std::log10(std::max(gain, 1.0e-12));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// A six-note chord at velocity 110, held for two seconds and let ring for one, through the preset's
+// own reverb and room. The peak is taken over all of it, the level over the second half of the hold.
+PresetLevel measurePreset(ProcessorRig& rig, const juce::File& file)
+{
+    const double rate = rig.sampleRate;
+    constexpr double holdSeconds = 2.0, ringSeconds = 1.0;
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    constexpr int headerBytes = 16;
+    rig.processor->readState(static_cast<const char*>(bytes.getData()) + headerBytes,
+                             (int)bytes.getSize() - headerBytes, true);
+    // Every preset plays as in a freshly started plug-in, whatever played before it.
+    rig.processor->prepareToPlay(rate, rig.blockSize);
+    moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
+
+    // The chord starts after a moment of silence in which the output gain settles at the preset's.
+    Events events;
+    const int start = (int)(0.1 * rate), release = start + (int)(holdSeconds * rate);
+    for (int note : {48, 55, 60, 64, 67, 72})
+    {
+        events.push_back({start, juce::MidiMessage::noteOn(1, note, (juce::uint8)110)});
+        events.push_back({release, juce::MidiMessage::noteOff(1, note)});
+    }
+    const auto audio = rig.render(0.1 + holdSeconds + ringSeconds, events);
+
+    double peak = 0.0, sum = 0.0;
+    const int from = start + (release - start) / 2;
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            peak = std::max(peak, (double)std::abs(audio.getSample(c, i)));
+        for (int i = from; i < release; ++i)
+            sum += (double)audio.getSample(c, i) * audio.getSample(c, i);
+    }
+    const float sustain = rig.processor->getPlainParameterValue(ParameterIndex::gainSustain);
+    return {file.getFileNameWithoutExtension().fromFirstOccurrenceOf("_", false, false).toStdString(),
+            sustain == 0.0f, decibels(peak), decibels(std::sqrt(sum / (2.0 * (release - from))))};
+}
+} // namespace
+
+TEST(FactorySound, EveryFactoryPresetSitsInTheLibrarysLevelWithoutClipping)
+{
+    const juce::File factory = TestDataFolder::getGeneratedDataFolder().getChildFile("Factory Presets");
+    std::vector<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator(factory, true, "*.tovipreset"))
+        files.push_back(entry.getFile());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+
+    ProcessorRig rig({}, 44100.0, 512);
+    ASSERT_TRUE(rig.data.isComplete());
+    std::vector<PresetLevel> levels;
+    for (const juce::File& file : files)
+        levels.push_back(measurePreset(rig, file));
+
+    std::vector<double> sustainedRms, sustainedPeaks;
+    for (const PresetLevel& level : levels)
+        if (!level.percussive)
+            sustainedRms.push_back(level.rmsDb), sustainedPeaks.push_back(level.peakDb);
+    const double medianRms = median(sustainedRms), medianPeak = median(sustainedPeaks);
+
+    for (const PresetLevel& level : levels)
+    {
+        std::printf("[ levels   ] %-20s %s peak %6.1f dBFS, level %6.1f dBFS\n", level.name.c_str(),
+                    level.percussive ? "percussive" : "sustained ", level.peakDb, level.rmsDb);
+        EXPECT_LT(level.peakDb, -1.0) << level.name;
+        if (level.percussive)
+        {
+            EXPECT_NEAR(level.peakDb, medianPeak, 4.0)
+                << level.name << " against the sustained presets' peaks";
+        }
+        else
+        {
+            EXPECT_NEAR(level.rmsDb, medianRms, 4.0) << level.name;
+        }
+        if (level.name == "Mixed Voices")
+        {
+            EXPECT_NEAR(level.rmsDb, medianRms, 1.0) << "the start-up preset sits at the library's median";
+        }
+    }
+    std::printf("[ figures  ] median level %.1f dBFS, median peak %.1f dBFS of the sustained presets\n",
+                medianRms, medianPeak);
 }

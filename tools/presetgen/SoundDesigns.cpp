@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -167,6 +169,65 @@ constexpr const char* leads = "04_Leads";
 constexpr const char* keys = "05_Keys and Organs";
 constexpr const char* bassAndPercussion = "06_Bass and Percussion";
 
+// Output gains that balance the library: a sustained sound plays a chord as loud as the start-up
+// sound does, a struck one peaks where the sustained ones peak, and none clips.
+const std::map<std::string, float> balancedOutputGains{{"male_voices", 0.773f},
+                                                       {"female_voices", 0.528f},
+                                                       {"plain_oscillator", 0.523f},
+                                                       {"velocity_chior", 0.600f},
+                                                       {"tight_chorus", 0.345f},
+                                                       {"male_a", 0.338f},
+                                                       {"male_o", 0.498f},
+                                                       {"male_au", 0.713f},
+                                                       {"male_ou", 0.705f},
+                                                       {"female_a", 0.406f},
+                                                       {"female_o", 0.599f},
+                                                       {"female_au", 0.643f},
+                                                       {"female_ou", 0.755f},
+                                                       {"scary_choir", 0.244f},
+                                                       {"sacral", 0.315f},
+                                                       {"malbrottskor", 0.298f},
+                                                       {"hahaha", 1.000f},
+                                                       {"lololo", 0.307f},
+                                                       {"jaeh", 0.450f},
+                                                       {"yes_chords", 0.643f},
+                                                       {"ambient_pad", 0.622f},
+                                                       {"attackpad", 0.541f},
+                                                       {"bapd", 0.310f},
+                                                       {"human_pad", 0.322f},
+                                                       {"massive_pad", 0.130f},
+                                                       {"swelling_pad", 0.493f},
+                                                       {"aooowa", 0.529f},
+                                                       {"aow", 0.516f},
+                                                       {"oaaaeh", 0.250f},
+                                                       {"woaaaow", 0.199f},
+                                                       {"woah", 0.223f},
+                                                       {"folk_lead", 0.522f},
+                                                       {"kulning", 0.391f},
+                                                       {"monolead1", 0.673f},
+                                                       {"monolead2", 0.665f},
+                                                       {"natural_lead", 0.621f},
+                                                       {"smooth_lead", 1.000f},
+                                                       {"vocoder_lead", 0.228f},
+                                                       {"tremolo_bite", 0.192f},
+                                                       {"tremolo_chaos", 0.290f},
+                                                       {"dissonant_phone", 0.239f},
+                                                       {"synthbrassvoice", 0.261f},
+                                                       {"the_bees_knees", 0.149f},
+                                                       {"church_organ", 0.445f},
+                                                       {"old_organ", 0.449f},
+                                                       {"organ", 0.445f},
+                                                       {"sacral_organ_lead", 0.419f},
+                                                       {"swelling_organ", 0.424f},
+                                                       {"funky_bass", 1.000f},
+                                                       {"bounce", 1.000f},
+                                                       {"pianovoice", 0.533f},
+                                                       {"koto", 0.203f},
+                                                       {"shorty_bass", 0.746f},
+                                                       {"kick1", 0.400f},
+                                                       {"kick2", 0.606f},
+                                                       {"tom", 0.712f}};
+
 using namespace WaveletSetIndex;
 
 std::vector<SoundDesign> makeDesigns()
@@ -198,7 +259,7 @@ std::vector<SoundDesign> makeDesigns()
                        {{vowel, A}, {dynamics, 0.5f}},
                        solo(0.0f),
                        envelope(0.005, 0.3, 1.0f, 0.05),
-                       {{body, 0.5f}, {nose, 0.5f}, {air, 1.0f}, {outputGain, 0.6f}},
+                       {{body, 0.5f}, {nose, 0.5f}, {air, 1.0f}},
                        space(0.5f, 0.0f, 0.0f)})});
     d.push_back({"velocity_chior", "Velocity Choir", general, false,
                  pick(mixed, ReverbToneIndex::normal, RoomIndex::spacey),
@@ -296,7 +357,7 @@ std::vector<SoundDesign> makeDesigns()
                  pick(mixed, ReverbToneIndex::bright, RoomIndex::songBooth),
                  join({vowelGlide(I, 0.72f, 0.08),
                        dynamicsGlide(0.55f, 0.25f, 0.4),
-                       envelope(0.01, 0.7, 0.35f, 0.15),
+                       envelope(0.01, 0.7, 0.5f, 0.15),
                        unison(0.3f, 1.0f, 2),
                        {{velocityGainMod, 0.5f}}})});
 
@@ -336,8 +397,8 @@ std::vector<SoundDesign> makeDesigns()
                        steadyDynamics(0.8f),
                        unison(0.9f, 1.0f, 0),
                        envelope(0.6, 0.5, 1.0f, 2.5),
-                       {{body, 0.7f}, {outputGain, 0.45f}},
-                       space(2.0f, 0.9f, 2.0f)})});
+                       {{body, 0.7f}},
+                       space(2.0f, 0.6f, 1.5f)})});
     d.push_back({"swelling_pad", "Swelling Pad", pads, false,
                  pick(mixed, ReverbToneIndex::normal, RoomIndex::spacey),
                  join({slowSwell(), vowelGlide(0.1f, 0.4f, 3.0), dynamicsGlide(0.05f, 0.8f, 3.5),
@@ -606,6 +667,11 @@ std::vector<SoundDesign> makeDesigns()
                        solo(0.1f),
                        envelope(0.002, 0.35, 0.25f, 0.12),
                        space(0.8f, 0.2f, 1.0f)})});
+
+    for (SoundDesign& design : d)
+        if (const auto gain = balancedOutputGains.find(design.resourceName);
+            gain != balancedOutputGains.end())
+            design.settings.push_back({outputGain, gain->second});
     return d;
 }
 } // namespace
