@@ -104,10 +104,6 @@ struct Record
     std::vector<double> samples;
 };
 
-// One period as ceil(length) samples. A voice reads a record over [0, length) and blends, at position
-// p, the sample before p with the one at p, so at the start of each period it blends the last sample
-// with the first. The last sample is therefore taken one sample before the period's end (length - 1)
-// rather than at its own index: the loop then closes to within a quarter of one sample's step.
 // Every record of every file takes one phase per harmonic: that of the middle layer's glottal pulse,
 // closing at `closurePhase`, through a neutral vowel's tract at a middle pitch. That gives each
 // period the shape of a voice (an excitation at closure, then decaying ringing), while records differ
