@@ -215,10 +215,10 @@ TEST(WaveletRecordings, EverySetFindsAllItsFilesAndEveryRecordIsValid)
                 {
                     ASSERT_GE(r.samples.size(), 1u);
                     EXPECT_LE(r.length, (float)r.samples.size()) << name;
-                    EXPECT_GT(r.length, (float)r.samples.size() - 1.0f) << name;
                     EXPECT_GE(r.smoothedFrequency, 1.0f) << name;
                     EXPECT_LE(r.smoothedFrequency, 19999.0f) << name;
-                    EXPECT_NEAR(r.frequency * r.length, recordingRate, 1.0f) << name;
+                    EXPECT_EQ(r.length, (float)r.samples.size()) << name << ": whole periods loop evenly";
+                    EXPECT_NEAR(r.frequency * r.length, recordingRate, 0.01f * recordingRate) << name;
                     EXPECT_GE(r.length, 150.0f) << name;
                 }
                 ++files;

@@ -276,7 +276,9 @@ std::vector<Record> makeFile(const Singer& singer, int fileNumber, int layer,
         Record& record = records[(size_t)r];
         const double jitter = drift[(size_t)r] + 0.001 * random.nextUniform();
         record.frequency = plan.stepHz * (1.0 + jitter);
-        record.length = plan.recordingRate / record.frequency;
+        // A whole number of samples per period: the voice then reads an evenly sampled loop, where a
+        // fractional length would leave a small step at every period's end.
+        record.length = std::round(plan.recordingRate / record.frequency);
 
         record.samples =
             synthesisePeriod(harmonicMagnitudes(glottal, singer, layer, (double)r / (recordsPerFile - 1),
