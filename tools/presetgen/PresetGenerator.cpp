@@ -11,6 +11,7 @@
 
 #include "processor/ParameterTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,14 @@ bool makeState(const SoundDesign& design, StateData& state)
     state = defaultState;
     if (design.isStartupSound)
         return true;
+
+    // Every other design is balanced against the start-up sound by its output gain.
+    if (std::none_of(design.settings.begin(), design.settings.end(),
+                     [](const Setting& s) { return s.parameter == ParameterIndex::outputGain; }))
+    {
+        std::fprintf(stderr, "tovi_presetgen: %s has no balanced output gain\n", design.resourceName);
+        return false;
+    }
 
     for (const Setting& setting : design.settings)
     {
