@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ void setPlain(FennorAudioProcessor& processor, int index, float plain)
 }
 
 // One voice singing the recordings as they are: no vibrato, wander, randomness, modulation or space,
-// on the loudest and brightest layer, the worst case for aliasing.
+// on the loudest and brightest layer.
 void makeStill(FennorAudioProcessor& processor)
 {
     using namespace ParameterIndex;
@@ -79,7 +80,9 @@ double worstNonHarmonicLevel(const juce::AudioBuffer<float>& audio, int start, d
     const double binHz = rate / size;
     const double guardHz = std::max(8.0 * binHz, 0.01 * noteHz); // window main lobe, record wander
     double fundamental = 0.0, worst = 0.0;
-    for (int bin = 1; bin < size / 2; ++bin)
+    // From 20 Hz up: below it lie only the offset and drift a voice's period starts leave, which no
+    // one hears.
+    for (int bin = (int)std::ceil(20.0 / binHz); bin < size / 2; ++bin)
     {
         const double hz = bin * binHz;
         const double harmonic = std::round(hz / noteHz);
@@ -95,45 +98,49 @@ double worstNonHarmonicLevel(const juce::AudioBuffer<float>& audio, int start, d
 
 TEST(FactorySound, HighNotesFoldNoPartialsBackBelowTheNote)
 {
-    // Up to note 72 nothing folds back. Above it a floor remains that the data can only lower: a voice
+    // The goal is -60 dB against the fundamental. A floor remains that the data can only lower: a voice
     // reads the first sample of each period at phase 0 rather than where the phase has moved to, an
-    // error that grows about 9 dB an octave. The limits hold the recordings at that floor.
-    struct Limit
-    {
-        int note;
-        double lowSinger, highSinger; // dB against the fundamental
-    };
-    const Limit limits[] = {{36, -60, -60}, {48, -60, -60}, {60, -60, -60}, {72, -60, -60}, {81, -54, -60},
-                            {88, -46, -51}, {93, -41, -48}, {96, -38, -46}, {100, -33, -44}};
+    // error that grows about 9 dB an octave and weighs most where the fundamental is weak (an open
+    // vowel of the low singer). The limits hold the recordings at that floor, rate by rate.
+    constexpr int notes[] = {36, 48, 60, 72, 81, 88, 93, 96, 100};
     const struct
     {
-        const char* name;
+        const char* singer;
         int set;
-        bool high;
-    } singers[] = {{"low singer", 1, false}, {"high singer", 2, true}};
+        const char* vowelName;
+        float vowelPosition;
+        double limits[std::size(notes)]; // dB, note by note
+    } cases[] = {
+        {"low singer", 1, "u", 0.0f, {-60, -60, -60, -60, -60, -52, -47, -44, -39}},
+        {"low singer", 1, "a", 0.5f, {-57, -55, -39, -33, -27, -21, -17, -16, -12}},
+        {"high singer", 2, "u", 0.0f, {-60, -60, -60, -60, -60, -58, -55, -55, -52}},
+        {"high singer", 2, "a", 0.5f, {-57, -56, -52, -54, -60, -59, -56, -55, -49}},
+    };
     for (double rate : {44100.0, 48000.0})
-        for (const auto& singer : singers)
+        for (const auto& c : cases)
         {
             ProcessorRig rig({}, rate, 512);
             ASSERT_TRUE(rig.data.isComplete());
-            rig.processor->loadWaveletSet(singer.set);
+            rig.processor->loadWaveletSet(c.set);
             makeStill(*rig.processor);
+            setPlain(*rig.processor, ParameterIndex::vowel, c.vowelPosition);
             double worstUpTo72 = -200.0, worstUpTo100 = -200.0;
-            for (const Limit& limit : limits)
+            for (size_t n = 0; n < std::size(notes); ++n)
             {
-                const Events events{{0, juce::MidiMessage::noteOn(1, limit.note, (juce::uint8)110)}};
+                const Events events{{0, juce::MidiMessage::noteOn(1, notes[n], (juce::uint8)110)}};
                 const auto audio = rig.render(1.0, events);
-                const double noteHz = 440.0 * std::pow(2.0, (limit.note - 69) / 12.0);
+                const double noteHz = 440.0 * std::pow(2.0, (notes[n] - 69) / 12.0);
                 const double level = worstNonHarmonicLevel(audio, (int)(0.2 * rate), rate, noteHz);
                 rig.render(0.3, {{0, juce::MidiMessage::allNotesOff(1)}});
-                EXPECT_LT(level, singer.high ? limit.highSinger : limit.lowSinger)
-                    << singer.name << " at " << rate << " Hz, note " << limit.note;
-                (limit.note <= 72 ? worstUpTo72 : worstUpTo100) =
-                    std::max(limit.note <= 72 ? worstUpTo72 : worstUpTo100, level);
+                EXPECT_LT(level, c.limits[n])
+                    << c.singer << " on " << c.vowelName << " at " << rate << " Hz, note " << notes[n];
+                double& worst = notes[n] <= 72 ? worstUpTo72 : worstUpTo100;
+                worst = std::max(worst, level);
             }
-            std::printf("[ figures  ] %s at %.0f Hz: worst non-harmonic line %.1f dB up to note 72, %.1f dB "
-                        "up to note 100\n",
-                        singer.name, rate, worstUpTo72, std::max(worstUpTo72, worstUpTo100));
+            std::printf(
+                "[ figures  ] %s on %s at %.0f Hz: worst non-harmonic line %.1f dB up to note 72, %.1f dB "
+                "up to note 100\n",
+                c.singer, c.vowelName, rate, worstUpTo72, std::max(worstUpTo72, worstUpTo100));
         }
 }
 

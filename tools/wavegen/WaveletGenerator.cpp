@@ -40,10 +40,10 @@ constexpr double highestVoicedNoteHz = 2793.83; // F7, note 101
 
 // Samples per period. A voice reads a record by linear interpolation, whose images of a harmonic k
 // stand about (k / samples per period)^2 below it; they fold back between the harmonics. Records
-// take at least twice the samples of a 44.1 kHz recording, and never fewer than
+// take at least four times the samples of a 44.1 kHz recording, and never fewer than
 // `minimumSamplesPerPeriod`. The top step's records take exactly that minimum: their length sets the
 // voice's cross-fade time between records, which is then the same for both singers.
-constexpr double oversampledRate = 2.0 * 44100.0;
+constexpr double oversampledRate = 4.0 * 44100.0;
 constexpr double minimumSamplesPerPeriod = 160.0;
 
 // Soft and dark to loud and bright: the pulse shape sets the spectral tilt, the level follows.
