@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "processor/ParameterTable.h"
+
 ExactFloatParameter::ExactFloatParameter(const juce::ParameterID& parameterID,
                                          const juce::String& parameterName,
                                          juce::NormalisableRange<float> normalisableRange,
@@ -29,4 +31,13 @@ juce::String ExactFloatParameter::getText(float normalised, int maximumLength) c
 float ExactFloatParameter::getValueForText(const juce::String& text) const
 {
     return range.convertTo0to1(text.getFloatValue());
+}
+
+std::unique_ptr<ExactFloatParameter> createHostParameter(int index)
+{
+    constexpr int versionHint = 1;
+    const ParameterSpec& spec = parameterTable[(size_t)juce::jlimit(0, numParameters - 1, index)];
+    return std::make_unique<ExactFloatParameter>(
+        juce::ParameterID{parameterIdentifierText(spec.index), versionHint}, spec.name,
+        juce::NormalisableRange<float>(spec.minValue, spec.maxValue), spec.defaultValue);
 }

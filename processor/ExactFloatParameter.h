@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,3 +34,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ExactFloatParameter)
 };
+
+// Host parameter `index` (0 to 64) as the parameter table defines it: identifier, name, range and
+// default, version hint 1.
+std::unique_ptr<ExactFloatParameter> createHostParameter(int index);

@@ -10,12 +10,9 @@
 
 namespace
 {
-constexpr int parameterVersionHint = 1;
-constexpr const char* productName = "Tovi";
-constexpr const char* groupIdentifier = "group.tarnholme.tovi";
-constexpr const char* makerName = "Tarnholme";
-constexpr const char* factoryPresetFolder = "Factory Presets";
-constexpr const char* userPresetFolder = "User Presets";
+using namespace ProductNames;
+static_assert(sameText(productName, JucePlugin_Name) && sameText(makerName, JucePlugin_Manufacturer),
+              "the build's product names and the data folder's must agree");
 constexpr const char* startUpCategory = "General";
 constexpr const char* startUpPreset = "Mixed Voices";
 constexpr const char* defaultStateResource = "default_tovi";
@@ -134,10 +131,7 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
 
     for (int i = 0; i < numParameters; ++i)
     {
-        const ParameterSpec& spec = parameterTable[(size_t)i];
-        auto parameter = std::make_unique<ExactFloatParameter>(
-            juce::ParameterID{parameterIdentifierText(i), parameterVersionHint}, spec.name,
-            juce::NormalisableRange<float>(spec.minValue, spec.maxValue), spec.defaultValue);
+        auto parameter = createHostParameter(i);
         parameters[(size_t)i] = parameter.get();
         addParameter(parameter.release());
         parameterSnapshot[i] = getPlainParameterValue(i);

@@ -20,6 +20,7 @@
 #include "processor/WaveletSets.h"
 #include "storage/AppFolders.h"
 #include "storage/PresetStore.h"
+#include "storage/ProductNames.h"
 #include "storage/SettingsStore.h"
 
 // The plug-in's audio processor: one per plug-in instance, owner of every DSP object, table and
@@ -51,7 +52,7 @@ public:
     explicit FennorAudioProcessor(const Environment& environment);
     ~FennorAudioProcessor() override;
 
-    const juce::String getName() const override { return "Tovi"; }
+    const juce::String getName() const override { return ProductNames::productName; }
 
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
