@@ -17,6 +17,7 @@
 #include "processor/ExactFloatParameter.h"
 #include "processor/MissingFilesNotifier.h"
 #include "processor/ParameterTable.h"
+#include "processor/StateBlock.h"
 #include "processor/WaveletSets.h"
 #include "storage/AppFolders.h"
 #include "storage/PresetStore.h"
@@ -43,7 +44,6 @@ public:
     };
 
     static constexpr int numVoices = 24;
-    static constexpr int numRooms = 5;
     static constexpr int sendBufferSamples = 16000;
     // Host blocks are cut into pieces no longer than the voices' work buffers.
     static constexpr int maxChunkSamples = 10000;
@@ -82,8 +82,8 @@ public:
     float getPlainParameterValue(int index) const noexcept;
 
     // The state block (processor/StateBlock.h). The host form adds the current preset's hashes.
-    void writeState(juce::MemoryBlock& destination, bool forPreset);
-    void readState(const void* data, int size, bool isPreset);
+    void writeState(juce::MemoryBlock& destination, StateBlock::Form form);
+    void readState(const void* data, int size, StateBlock::Form form);
 
     // The reverb tone's settings from a tone block (27 words); message thread.
     void applyReverbTone(const void* data, int size);
