@@ -10,12 +10,9 @@
 
 namespace
 {
-constexpr int parameterVersionHint = 1;
-constexpr const char* productName = "Tovi";
-constexpr const char* groupIdentifier = "group.tarnholme.tovi";
-constexpr const char* makerName = "Tarnholme";
-constexpr const char* factoryPresetFolder = "Factory Presets";
-constexpr const char* userPresetFolder = "User Presets";
+using namespace ProductNames;
+static_assert(sameText(productName, JucePlugin_Name) && sameText(makerName, JucePlugin_Manufacturer),
+              "the build's product names and the data folder's must agree");
 constexpr const char* startUpCategory = "General";
 constexpr const char* startUpPreset = "Mixed Voices";
 constexpr const char* defaultStateResource = "default_tovi";
@@ -34,72 +31,14 @@ constexpr float twoVoiceGain = 0.707f;
 // Every filter corner stays below this fraction of the sample rate, so low host rates stay stable.
 constexpr double maxCornerFraction = 0.45;
 
-// State block layout.
-constexpr int stateParameterBytes = numParameters * 4;
-constexpr int stateWordsAfterParameters = 10;
-constexpr int presetStateBytes = stateParameterBytes + stateWordsAfterParameters * 4;
-
-const char* const lfoCurveResources[FennorAudioProcessor::numLfoShapes] = {
-    "COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv", "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
-const char* const roomResources[FennorAudioProcessor::numRooms] = {
+const char* const lfoCurveResources[EngineControl::numLfoShapes] = {"COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv",
+                                                                    "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
+const char* const roomResources[EngineControl::numRooms] = {
     "home_office_wav", "bright_room_wav", "large_room_wav", "studio_wav", "small_booth_wav"};
 
 float cornerBelowNyquist(float hertz, double sampleRate) noexcept
 {
     return (float)juce::jmin((double)hertz, maxCornerFraction * sampleRate);
-}
-
-// Reads the words of a state block: a read with fewer than 4 bytes left consumes them and yields 0.
-class StateReader
-{
-public:
-    StateReader(const void* data, int size) noexcept
-        : bytes(static_cast<const unsigned char*>(data)), size(data != nullptr ? juce::jmax(0, size) : 0)
-    {
-    }
-
-    bool hasMore() const noexcept { return position < size; }
-
-    juce::uint32 readWord() noexcept
-    {
-        if (size - position < 4)
-        {
-            position = size;
-            return 0;
-        }
-        const auto word = juce::ByteOrder::littleEndianInt(bytes + position);
-        position += 4;
-        return word;
-    }
-
-    int readInt() noexcept { return (int)readWord(); }
-
-    float readFloat() noexcept
-    {
-        const juce::uint32 word = readWord();
-        float value;
-        std::memcpy(&value, &word, sizeof(value));
-        return value;
-    }
-
-private:
-    const unsigned char* bytes;
-    int size;
-    int position = 0;
-};
-
-void appendWord(juce::MemoryOutputStream& out, juce::uint32 word)
-{
-    out.writeInt((int)word); // JUCE writes little-endian
-}
-
-// Controller sources come from outside (host chunks, preset files): a MIDI controller number or one
-// of the two special sources; anything else is the controller's default.
-int sanitiseControllerSource(int source, int fallback) noexcept
-{
-    if (source == WaveSynth::channelPressureSource || source == WaveSynth::keyPositionSource)
-        return source;
-    return (source >= 0 && source < 128) ? source : fallback;
 }
 
 AppFolders makeAppFolders(const juce::File& dataFolder)
@@ -130,17 +69,13 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
 
     for (int i = 0; i < numParameters; ++i)
     {
-        const ParameterSpec& spec = parameterTable[(size_t)i];
-        auto parameter = std::make_unique<juce::AudioParameterFloat>(
-            juce::ParameterID{parameterIdentifierText(i), parameterVersionHint}, spec.name,
-            juce::NormalisableRange<float>(spec.minValue, spec.maxValue), spec.defaultValue,
-            juce::AudioParameterFloatAttributes().withLabel({}));
+        auto parameter = createHostParameter(i);
         parameters[(size_t)i] = parameter.get();
         addParameter(parameter.release());
         parameterSnapshot[i] = getPlainParameterValue(i);
     }
 
-    for (int lane = 0; lane < numLfoShapes; ++lane)
+    for (int lane = 0; lane < numLfoLanes; ++lane)
         setLfoShape(0, lane, false);
     lfoShapes.rebuildTable();
 
@@ -193,19 +128,19 @@ void FennorAudioProcessor::applyStartUpPreset()
         if (auto block = presetStore.loadPresetData(current.categoryIndex, current.presetIndex))
         {
             if (block->getSize() > 0)
-                readState(block->getData(), (int)block->getSize(), true);
+                readState(block->getData(), (int)block->getSize(), StateBlock::Form::preset);
             return;
         }
     }
 
     int size = 0;
     const char* state = Resources::getNamedResource(defaultStateResource, size);
-    readState(state, size, false);
+    readState(state, size, StateBlock::Form::host);
 }
 
 float FennorAudioProcessor::normalisedValue(int index) const noexcept
 {
-    return static_cast<const juce::AudioProcessorParameter*>(parameters[(size_t)index])->getValue();
+    return parameters[(size_t)index]->getValue();
 }
 
 float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
@@ -391,6 +326,64 @@ float FennorAudioProcessor::takeOutputPeak(int channel) noexcept
 }
 
 //==============================================================================
+ExactFloatParameter* FennorAudioProcessor::getParameterObject(int index) const noexcept
+{
+    return (index >= 0 && index < numParameters) ? parameters[(size_t)index] : nullptr;
+}
+
+juce::AudioProcessorParameter* FennorAudioProcessor::getHostParameter(int index) noexcept
+{
+    return getParameterObject(index);
+}
+
+void FennorAudioProcessor::setControllerSource(int controller, int source) noexcept
+{
+    if (StateBlock::isControllerSource(source))
+        synth.setControllerSource(controller, source);
+}
+
+int FennorAudioProcessor::getControllerSource(int controller) const noexcept
+{
+    return synth.getControllerSource(controller);
+}
+
+void FennorAudioProcessor::setLearnSwitch(int controller, bool on) noexcept
+{
+    synth.setLearnSwitch(controller, on);
+}
+
+bool FennorAudioProcessor::isControllerLearned(int controller) const noexcept
+{
+    return synth.isLearned(controller);
+}
+
+void FennorAudioProcessor::setLegatoEnabled(bool enabled)
+{
+    synth.setLegatoEnabled(enabled);
+}
+
+bool FennorAudioProcessor::isLegatoEnabled() const noexcept
+{
+    return synth.isLegatoEnabled();
+}
+
+void FennorAudioProcessor::setEnvelopePage(int page) noexcept
+{
+    envelopePage = (page >= 0 && page < numEnvelopePages) ? page : 0;
+}
+
+void FennorAudioProcessor::writePresetState(juce::MemoryBlock& destination)
+{
+    writeState(destination, StateBlock::Form::preset);
+}
+
+void FennorAudioProcessor::readPresetState(const void* data, int size)
+{
+    if (size != 0)
+        readState(data, size, StateBlock::Form::preset);
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* FennorAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor(*this);
@@ -398,13 +391,13 @@ juce::AudioProcessorEditor* FennorAudioProcessor::createEditor()
 
 void FennorAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    writeState(destination, false);
+    writeState(destination, StateBlock::Form::host);
 }
 
 void FennorAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (sizeInBytes != 0)
-        readState(data, sizeInBytes, false);
+        readState(data, sizeInBytes, StateBlock::Form::host);
 }
 
 bool FennorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -413,82 +406,52 @@ bool FennorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 }
 
 //==============================================================================
-void FennorAudioProcessor::writeState(juce::MemoryBlock& destination, bool forPreset)
+void FennorAudioProcessor::writeState(juce::MemoryBlock& destination, StateBlock::Form form)
 {
-    juce::MemoryOutputStream out(destination, true);
+    StateBlock::Contents contents;
     for (int i = 0; i < numParameters; ++i)
-        out.writeFloat(normalisedValue(i));
+        contents.parameters[(size_t)i] = normalisedValue(i);
+    contents.parameterCount = numParameters;
+    contents.legato = synth.isLegatoEnabled();
+    contents.reverbTone = reverbToneIndex.load();
+    for (int lane = 0; lane < numLfoLanes; ++lane)
+        contents.lfoShapes[(size_t)lane] = lfoShapeIndices[(size_t)lane].load();
+    contents.waveletSet = waveletSetIndex.load();
+    for (int controller = 0; controller < numControllers; ++controller)
+        contents.controllerSources[(size_t)controller] = synth.getControllerSource(controller);
+    contents.room = roomIndex.load();
 
-    appendWord(out, synth.isLegatoEnabled() ? 1u : 0u);
-    appendWord(out, (juce::uint32)reverbToneIndex.load());
-    for (int lane = 0; lane < numLfoShapes; ++lane)
-        appendWord(out, (juce::uint32)lfoShapeIndices[(size_t)lane].load());
-    appendWord(out, (juce::uint32)waveletSetIndex.load());
-    appendWord(out, (juce::uint32)synth.getControllerSource(0));
-    appendWord(out, (juce::uint32)synth.getControllerSource(1));
-    appendWord(out, (juce::uint32)roomIndex.load());
-
-    if (!forPreset && presetStore.getCurrentPreset().valid)
+    if (form == StateBlock::Form::host && presetStore.getCurrentPreset().valid)
     {
-        const PresetHashes hashes = presetStore.getCurrentPresetHashes();
-        appendWord(out, (juce::uint32)hashes.category);
-        appendWord(out, (juce::uint32)hashes.preset);
+        contents.hasPresetHashes = true;
+        contents.presetHashes = presetStore.getCurrentPresetHashes();
     }
-    out.flush();
+    StateBlock::write(destination, contents, form);
 }
 
-void FennorAudioProcessor::readState(const void* data, int size, bool isPreset)
+void FennorAudioProcessor::readState(const void* data, int size, StateBlock::Form form)
 {
-    StateReader reader(data, size);
+    const StateBlock::Contents contents = StateBlock::read(data, size, form);
 
-    // Words from outside: a value that is not a number becomes the parameter's default, and every
-    // value is kept within 0..1.
-    for (int i = 0; i < numParameters && reader.hasMore(); ++i)
-    {
-        float value = reader.readFloat();
-        if (!std::isfinite(value))
-            value = parameters[(size_t)i]->getNormalisableRange().convertTo0to1(
-                parameterTable[(size_t)i].defaultValue);
-        parameters[(size_t)i]->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, value));
-    }
+    for (int i = 0; i < contents.parameterCount; ++i)
+        parameters[(size_t)i]->setValueNotifyingHost(contents.parameters[(size_t)i]);
 
-    synth.setLegatoEnabled(reader.readInt() != 0);
-
-    const int tone = reader.readInt();
-    setReverbTone(tone >= 0 && tone < ReverbTones::numTones ? tone : 0);
-
-    for (int lane = 0; lane < numLfoShapes; ++lane)
-    {
-        const int shape = reader.readInt();
-        setLfoShape(shape >= 0 && shape < numLfoShapes ? shape : 0, lane, false);
-    }
+    synth.setLegatoEnabled(contents.legato);
+    setReverbTone(contents.reverbTone);
+    for (int lane = 0; lane < numLfoLanes; ++lane)
+        setLfoShape(contents.lfoShapes[(size_t)lane], lane, false);
     lfoShapes.rebuildTable();
+    loadWaveletSet(contents.waveletSet);
 
-    loadWaveletSet(reader.readInt());
+    if (contents.hasControllerSources)
+        for (int controller = 0; controller < numControllers; ++controller)
+            synth.setControllerSource(controller, contents.controllerSources[(size_t)controller]);
+    if (contents.hasRoom)
+        setRoom(contents.room);
 
-    if (reader.hasMore())
-    {
-        const int source1 = reader.readInt();
-        const int source2 = reader.readInt();
-        if (!isPreset)
-        {
-            synth.setControllerSource(0, sanitiseControllerSource(source1, WaveSynth::defaultCtrl1Source));
-            synth.setControllerSource(1, sanitiseControllerSource(source2, WaveSynth::defaultCtrl2Source));
-        }
-        if (reader.hasMore())
-        {
-            const int room = reader.readInt();
-            setRoom(room);
-        }
-    }
-
-    if (!isPreset && reader.hasMore())
-    {
-        const auto categoryHash = (juce::int32)reader.readInt();
-        const auto presetHash = (juce::int32)reader.readInt();
-        if (!presetStore.selectPresetByHash(categoryHash, presetHash))
-            presetStore.invalidateCurrentPreset();
-    }
+    if (contents.hasPresetHashes &&
+        !presetStore.selectPresetByHash(contents.presetHashes.category, contents.presetHashes.preset))
+        presetStore.invalidateCurrentPreset();
 
     sendChangeMessage();
 }
@@ -517,12 +480,12 @@ void FennorAudioProcessor::setRoom(int index)
 
 int FennorAudioProcessor::getLfoShape(int lane) const noexcept
 {
-    return (lane >= 0 && lane < numLfoShapes) ? lfoShapeIndices[(size_t)lane].load() : 0;
+    return (lane >= 0 && lane < numLfoLanes) ? lfoShapeIndices[(size_t)lane].load() : 0;
 }
 
 void FennorAudioProcessor::setLfoShape(int shape, int lane, bool rebuild)
 {
-    if (lane < 0 || lane >= numLfoShapes)
+    if (lane < 0 || lane >= numLfoLanes)
         return;
     if (shape < 0 || shape >= numLfoShapes)
         shape = 0;
@@ -535,9 +498,11 @@ void FennorAudioProcessor::setLfoShape(int shape, int lane, bool rebuild)
 
     // The resource's bytes need not be aligned for floats.
     float pairs[LfoShapeSet::curveResourceBytes / sizeof(float)];
-    StateReader reader(data, size);
-    for (float& value : pairs)
-        value = reader.readFloat();
+    for (size_t i = 0; i < std::size(pairs); ++i)
+    {
+        const juce::uint32 bits = juce::ByteOrder::littleEndianInt(data + i * sizeof(float));
+        std::memcpy(&pairs[i], &bits, sizeof(float));
+    }
     lfoShapes.setCurve(pairs, lane, rebuild);
 }
 
