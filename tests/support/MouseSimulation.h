@@ -39,7 +39,8 @@ void turnWheel(juce::Component& target, juce::Point<float> position, float delta
 class Router
 {
 public:
-    explicit Router(juce::Component& root) : root(root) {}
+    // The root stands for a window and is made visible: invisible components hit-test to nothing.
+    explicit Router(juce::Component& rootComponent) : root(rootComponent) { root.setVisible(true); }
 
     // The component a point (root coordinates) reaches, or null.
     juce::Component* componentAt(juce::Point<int> position) const;
