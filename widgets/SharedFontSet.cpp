@@ -38,11 +38,14 @@ SharedFontSet* SharedFontSet::acquireEmbeddedFonts()
 
 void SharedFontSet::release()
 {
-    jassert(useCount > 0);
-    --useCount;
-    if (useCount <= 0 && currentSet != nullptr)
+    if (useCount <= 0)
     {
-        useCount = 0;
+        jassertfalse; // a release without its acquire
+        return;
+    }
+    --useCount;
+    if (useCount == 0 && currentSet != nullptr)
+    {
         delete currentSet;
         currentSet = nullptr;
     }

@@ -318,11 +318,14 @@ TEST(Buttons, SnapshotsWithTheEditorArt)
     modPressed.setBounds(120, 14, 32, 32);
     ms::press(modPressed, {16, 16});
 
-    SwitchButton on, off;
+    SwitchButton on, off, offPressed;
     on.setImages("switch_on", "switch_off", true, &counter);
     on.setBounds(160, 22, 24, 16);
     off.setImages("switch_on", "switch_off", false, &counter);
     off.setBounds(190, 22, 24, 16);
+    offPressed.setImages("switch_on", "switch_off", false, &counter);
+    offPressed.setBounds(220, 22, 24, 16);
+    ms::press(offPressed, {5, 5});
 
     RecordingCallback callback;
     THRadioButtons voices;
@@ -333,7 +336,8 @@ TEST(Buttons, SnapshotsWithTheEditorArt)
     voices.setBounds(0, 0, 65, 40);
     voices.setValueFromHost(0.0f);
 
-    for (auto* child : std::initializer_list<juce::Component*>{&setup, &mod, &modPressed, &on, &off})
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&setup, &mod, &modPressed, &on, &off, &offPressed})
         panel.addAndMakeVisible(child);
     EXPECT_TRUE(Snapshots::write(panel, "widgets", "buttons_and_switches"));
 
