@@ -74,6 +74,13 @@ void RevealButton::paint(juce::Graphics& g)
     if (arrowImage.isValid())
         g.drawImage(arrowImage, {w - arrowSize, h * 0.5f - arrowSize * 0.5f, arrowSize, arrowSize},
                     juce::RectanglePlacement::stretchToFit);
-    g.drawText(text, juce::Rectangle<int>(0, textTop, getWidth(), getHeight()),
-               juce::Justification::centredTop, true);
+
+    // Centred over the whole face, but shortened before it would run under the arrow: the text box
+    // gives up the arrow's width on both sides, which keeps the centre and changes only texts that
+    // would otherwise overlap it.
+    const int arrowWidth = (int)arrowSize;
+    auto textArea = juce::Rectangle<int>(0, textTop, getWidth(), getHeight());
+    if (getWidth() > 2 * arrowWidth)
+        textArea = textArea.reduced(arrowWidth, 0);
+    g.drawText(text, textArea, juce::Justification::centredTop, true);
 }

@@ -252,6 +252,35 @@ TEST_F(ListTest, GridCellsAreHitInOrderOfTheirOverlappingAreas)
     EXPECT_EQ(delegate.choices, (std::vector<std::pair<int, int>>{{listId, 2}}));
 }
 
+TEST_F(ListTest, FaceTextIsCentredAndStopsShortOfTheArrow)
+{
+    auto& face = list.getFace();
+    face.setBounds(0, 0, 140, 24);
+    face.setArrowImage({});
+    const auto inkColumns = [&face](const juce::String& text)
+    {
+        face.setText(text, nullptr);
+        const auto image = Snapshots::render(face);
+        int first = -1, last = -1;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt(x, y).getAlpha() > 64)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        return std::make_pair(first, last);
+    };
+
+    const auto [shortFirst, shortLast] = inkColumns("Plate");
+    ASSERT_GE(shortFirst, 0);
+    EXPECT_LE(std::abs(shortFirst + shortLast - 139), 3);
+
+    const auto [longFirst, longLast] = inkColumns("A name far too long for any face of this size");
+    EXPECT_GE(longFirst, 24);
+    EXPECT_LT(longLast, 140 - 24);
+}
+
 TEST_F(ListTest, Snapshots)
 {
     owner.setSize(320, 240);
