@@ -89,8 +89,7 @@ void THList::initialise(Delegate* newDelegate, juce::Component* newParent, int n
     selectedIndex = isItem(newSelectedIndex) ? newSelectedIndex : -1;
     dark = isDark;
     face.setDark(dark);
-    if (dark)
-        face.setArrowImage(loadImageResource("btn_dropdown_arrow_dark"));
+    face.setArrowImage(loadImageResource(dark ? "btn_dropdown_arrow_dark" : "btn_dropdown_arrow"));
     showSelectionOnFace();
 }
 
