@@ -59,7 +59,13 @@ void PMRevealButton::paint(juce::Graphics& g)
     if (pressed)
         g.setOpacity(pressedOpacity);
 
-    g.drawText(shownRecord.name, getLocalBounds(), justification, true);
+    // With arrows the name keeps clear of them, so a long name ends in its ellipsis before an arrow
+    // instead of running under it.
+    auto nameArea = getLocalBounds();
+    if (style.hasImages)
+        nameArea = nameArea.reduced(getHeight(), 0);
+
+    g.drawText(shownRecord.name, nameArea, justification, true);
 }
 
 void PMRevealButton::resized()

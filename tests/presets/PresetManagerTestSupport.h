@@ -150,7 +150,7 @@ public:
         owner.setBounds(0, 0, ownerWidth, ownerHeight);
     }
 
-    // Writes a preset file below the data folder, e.g. "User Presets/Mine/01_Pad.tovipreset".
+    // Writes a preset file below the data folder, e.g. "User Presets/01_Mine/01_Pad.tovipreset".
     juce::File put(const juce::String& relativePath, const juce::MemoryBlock& bytes) const
     {
         const auto file = data.getRoot().getChildFile(relativePath);
@@ -184,8 +184,8 @@ public:
         makeFolder("Factory Presets/02_Empty");
         putPreset("Factory Presets/03_Leads/01_Solo.tovipreset", 4);
         putPreset("Factory Presets/03_Leads/02_Duo.tovipreset", 5);
-        putPreset("User Presets/Mine/01_Choir.tovipreset", 6);
-        putPreset("User Presets/Mine/02_Keys.tovipreset", 7);
+        putPreset("User Presets/01_Mine/01_Choir.tovipreset", 6);
+        putPreset("User Presets/01_Mine/02_Keys.tovipreset", 7);
 
         if (withUserPresetFiles)
         {

@@ -257,14 +257,14 @@ TEST_F(PresetManagerViewTest, DeleteAsksFirstAndRelistsTheCategory)
     EXPECT_TRUE(rig.presetRow(0).isSelected()); // the trash button does not select its row
     rig.click(dialogue.getCancelButton());
     EXPECT_FALSE(shown());
-    EXPECT_TRUE(rig.file("User Presets/Mine/02_Keys.tovipreset").exists());
+    EXPECT_TRUE(rig.file("User Presets/01_Mine/02_Keys.tovipreset").exists());
     EXPECT_EQ(rig.presetRowTexts(), juce::StringArray({"Choir", "Keys"}));
 
     // Delete removes the file and relists the category.
     rig.click(rig.presetRow(1).getTrashButton());
     rig.click(dialogue.getDeleteButton());
     EXPECT_FALSE(shown());
-    EXPECT_FALSE(rig.file("User Presets/Mine/02_Keys.tovipreset").exists());
+    EXPECT_FALSE(rig.file("User Presets/01_Mine/02_Keys.tovipreset").exists());
     ASSERT_EQ(rig.view().getPresetList().getNumItems(), 1);
     EXPECT_TRUE(rig.presetRow(0).isSelected());
     EXPECT_TRUE(rig.store->getCurrentPreset().valid);
