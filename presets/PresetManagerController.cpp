@@ -1,0 +1,142 @@
+#include "presets/PresetManagerController.h"
+#include "presets/PresetFileWriter.h"
+#include "storage/PresetFile.h"
+
+PresetManagerController::PresetManagerController(PresetDataProvider& providerToUse, PresetStore& storeToUse,
+                                                 const PMStyle& styleToUse,
+                                                 std::unique_ptr<PresetFileChooser> chooserToUse)
+    : provider(providerToUse), store(storeToUse), style(styleToUse),
+      chooser(chooserToUse != nullptr ? std::move(chooserToUse)
+                                      : std::make_unique<NativePresetFileChooser>()),
+      view(store, provider.getOwnerComponent(), *this, style)
+{
+}
+
+// The view goes first, then the chooser with any callback still pending.
+PresetManagerController::~PresetManagerController() = default;
+
+void PresetManagerController::showCurrentCategory()
+{
+    view.selectCategory(store.getCurrentPreset().categoryIndex);
+}
+
+bool PresetManagerController::loadPreset(int categoryIndex, int presetIndex)
+{
+    const auto payload = store.loadPresetData(categoryIndex, presetIndex);
+
+    if (payload == nullptr)
+        return false;
+
+    provider.setStateBlock(payload->getData(), (int)payload->getSize());
+    return true;
+}
+
+std::unique_ptr<juce::MemoryBlock> PresetManagerController::getStateBlock()
+{
+    return provider.getStateBlock();
+}
+
+void PresetManagerController::importPreset()
+{
+    chooser->chooseFileToImport(
+        [this](const juce::File& file)
+        {
+            // Cancelled: the manager stays open.
+            if (file != juce::File())
+                importFile(file);
+        });
+}
+
+void PresetManagerController::importFile(const juce::File& file)
+{
+    // A file far larger than any preset is refused without being read.
+    const auto bytes =
+        store.getFolders().readWholeFile(file.getFullPathName(), (juce::int64)PresetFile::maxFileSize);
+    const auto payload =
+        bytes != nullptr ? store.checkPresetData(bytes->getData(), (int)bytes->getSize()) : nullptr;
+
+    if (payload != nullptr)
+    {
+        provider.setStateBlock(payload->getData(), (int)payload->getSize());
+        store.setCurrentPresetName(file.getFileName());
+        view.refreshAfterImport();
+    }
+
+    // A chosen file closes the manager, accepted or not.
+    view.backgroundClicked();
+}
+
+void PresetManagerController::exportPreset()
+{
+    std::shared_ptr<juce::MemoryBlock> presetFile = provider.getStateBlock();
+
+    if (presetFile == nullptr)
+    {
+        view.showFailure(PresetManagerView::exportFailed);
+        return;
+    }
+
+    store.addPresetHeader(*presetFile);
+
+    chooser->chooseFileToExport(
+        [this, presetFile](const juce::File& target)
+        {
+            if (target != juce::File() && !PresetFileWriter::replaceFile(target, *presetFile))
+                view.showFailure(PresetManagerView::exportFailed);
+        });
+}
+
+void PresetManagerController::deletePreset(int categoryIndex, int presetIndex)
+{
+    if (store.deletePreset(categoryIndex, presetIndex))
+        view.selectCategory(categoryIndex);
+}
+
+void PresetManagerController::presetMessageReceived(const char* text)
+{
+    if (text == nullptr)
+        return;
+
+    const auto message = juce::String::fromUTF8(text);
+
+    if (message == "p")
+        reloadLibrary();
+    else if (message == "r")
+        relistUserPresets();
+    else
+        applyEncodedPreset(message);
+}
+
+void PresetManagerController::reloadLibrary()
+{
+    const auto kept = store.getCurrentPreset();
+    const auto categoryName = kept.valid ? store.getCategories()[kept.categoryIndex].name : juce::String();
+
+    store.rescanAll();
+    store.selectPresetByName(categoryName, kept.name);
+    view.rebuildCategoryList(store.getCurrentPreset());
+}
+
+void PresetManagerController::relistUserPresets()
+{
+    const auto last = store.getCategories().size() - 1;
+    store.rescanCategory(last, false);
+    view.selectCategory(last);
+}
+
+void PresetManagerController::applyEncodedPreset(const juce::String& base64)
+{
+    juce::MemoryOutputStream decoded;
+
+    if (!juce::Base64::convertFromBase64(decoded, base64))
+        return;
+
+    const auto payload = store.checkPresetData(decoded.getData(), (int)decoded.getDataSize());
+
+    if (payload == nullptr)
+        return;
+
+    provider.setStateBlock(payload->getData(), (int)payload->getSize());
+    store.setCurrentPresetName(importedName);
+    view.refreshAfterImport();
+}

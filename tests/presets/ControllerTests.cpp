@@ -1,0 +1,187 @@
+#include "tests/presets/PresetManagerTestSupport.h"
+
+using namespace preset_test;
+
+namespace
+{
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rig.layOutLibrary();
+        rig.build(PresetManagerRig::userPresets, 1); // Pad
+        rig.open();
+    }
+
+    // A file outside the data folder, as the user would pick it.
+    juce::File outside(const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = elsewhere.getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return file;
+    }
+
+    void clickImport() { rig.click(rig.view().getPanel().getLoadButton()); }
+    void clickExport() { rig.click(rig.view().getPanel().getExportButton()); }
+
+    PresetManagerRig rig;
+    juce::TemporaryFile temporary;
+    juce::File elsewhere = temporary.getFile();
+
+    void TearDown() override { elsewhere.deleteRecursively(); }
+
+public:
+    ControllerTest() { elsewhere.createDirectory(); }
+};
+} // namespace
+
+TEST_F(ControllerTest, ImportAppliesAnAcceptedFileUnderItsNameAndAlwaysCloses)
+{
+    const auto legacy = makeState(40, 312);
+
+    clickImport();
+    EXPECT_EQ(rig.chooser->pendingTitle, "Import Preset");
+    rig.chooser->answer(outside("My.Pad.tovipreset", legacy));
+
+    ASSERT_EQ(rig.provider.applied.size(), 1u);
+    EXPECT_EQ(rig.provider.applied[0], legacy);
+    EXPECT_FALSE(rig.view().isOpen());
+    EXPECT_FALSE(rig.store->getCurrentPreset().valid);
+    EXPECT_EQ(rig.bar().getShownRecord().name, "MyPad");
+    EXPECT_FALSE(rig.bar().getShownRecord().valid);
+    for (int i = 0; i < rig.view().getPresetList().getNumItems(); ++i)
+        EXPECT_FALSE(rig.presetRow(i).isSelected());
+
+    // Refused files apply nothing, yet close the manager.
+    auto wrongLength = makePresetFile(makeState(41));
+    wrongLength[12] = (char)(wrongLength[12] + 1);
+    juce::MemoryBlock oversized(PresetFile::maxFileSize + 1, true);
+    oversized.copyFrom(makePresetFile(makeState(42)).getData(), 0, 316);
+
+    for (const auto& refused :
+         {outside("Wrong.tovipreset", wrongLength), outside("Huge.tovipreset", oversized),
+          elsewhere.getChildFile("Gone.tovipreset")})
+    {
+        rig.open();
+        clickImport();
+        rig.chooser->answer(refused);
+        EXPECT_EQ(rig.provider.applied.size(), 1u) << refused.getFileName();
+        EXPECT_FALSE(rig.view().isOpen()) << refused.getFileName();
+        EXPECT_EQ(rig.bar().getShownRecord().name, "MyPad");
+    }
+}
+
+TEST_F(ControllerTest, CancelledChoosersKeepTheManagerOpen)
+{
+    clickImport();
+    rig.chooser->answer({});
+    clickExport();
+    EXPECT_EQ(rig.chooser->pendingTitle, "Export Preset");
+    rig.chooser->answer({});
+
+    EXPECT_TRUE(rig.view().isOpen());
+    EXPECT_TRUE(rig.provider.applied.empty());
+    EXPECT_TRUE(rig.view().getFailure().isEmpty());
+    EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F(ControllerTest, ExportReplacesAnExistingFileWithExactlyThePreset)
+{
+    const auto target = outside("Longer.tovipreset", juce::MemoryBlock(1000, true));
+    rig.provider.state = makeState(60);
+
+    clickExport();
+    rig.chooser->answer(target);
+
+    const auto written = readFile(target);
+    EXPECT_EQ(written.getSize(), 316u);
+    EXPECT_EQ(written, makePresetFile(makeState(60)));
+    EXPECT_TRUE(rig.view().isOpen());
+    EXPECT_TRUE(rig.view().getFailure().isEmpty());
+    EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFiles), 1);
+    // Neither the library nor the current preset changes.
+    EXPECT_TRUE(rig.store->getCurrentPreset().valid);
+    EXPECT_EQ(rig.store->getCurrentPreset().name, "Pad");
+}
+
+TEST_F(ControllerTest, AnExportThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
+{
+    const auto old = makePresetFile(makeState(61));
+    const auto target = outside("Old.tovipreset", old);
+
+    clickExport();
+    {
+        FailingWrites failing;
+        rig.chooser->answer(target);
+    }
+
+    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFiles), 1);
+    EXPECT_TRUE(rig.view().isOpen());
+    EXPECT_EQ(rig.view().getFailure(), PresetManagerView::exportFailed);
+
+    // A folder in the target's place cannot be replaced either.
+    clickExport();
+    rig.chooser->answer(elsewhere);
+    EXPECT_EQ(rig.view().getFailure(), PresetManagerView::exportFailed);
+
+    // The next action clears the line.
+    rig.click(rig.categoryRow(PresetManagerRig::general));
+    EXPECT_TRUE(rig.view().getFailure().isEmpty());
+}
+
+TEST_F(ControllerTest, MessagesReloadRelistOrApplyAPresetFile)
+{
+    // "p" keeps the current preset when its file is still there...
+    rig.controller->presetMessageReceived("p");
+    EXPECT_TRUE(rig.store->getCurrentPreset().valid);
+    EXPECT_EQ(rig.store->getCurrentPreset().name, "Pad");
+    EXPECT_EQ(rig.view().getCategoryList().getNumItems(), 5);
+
+    // ...and keeps its name, not valid, when the file was renamed on disk.
+    ASSERT_TRUE(rig.file("User Presets/Pad.tovipreset").moveFileTo(rig.file("User Presets/Pads.tovipreset")));
+    rig.controller->presetMessageReceived("p");
+    EXPECT_FALSE(rig.store->getCurrentPreset().valid);
+    EXPECT_EQ(rig.bar().getShownRecord().name, "Pad");
+    EXPECT_EQ(rig.presetRowTexts(), juce::StringArray({"Dr Who", "Pads"}));
+
+    // "r" relists "User Presets" and shows it.
+    rig.view().selectCategory(PresetManagerRig::general);
+    rig.putPreset("User Presets/Zither.tovipreset", 70);
+    rig.controller->presetMessageReceived("r");
+    EXPECT_EQ(rig.view().getShownCategory(), PresetManagerRig::userPresets);
+    EXPECT_EQ(rig.presetRowTexts(), juce::StringArray({"Dr Who", "Pads", "Zither"}));
+
+    // A preset file in Base64 is applied as an import, the manager left as it is.
+    const auto saved = makePresetFile(makeState(71));
+    rig.controller->presetMessageReceived(
+        juce::Base64::toBase64(saved.getData(), saved.getSize()).toRawUTF8());
+    ASSERT_EQ(rig.provider.applied.size(), 1u);
+    EXPECT_EQ(rig.provider.applied[0], makeState(71));
+    EXPECT_EQ(rig.bar().getShownRecord().name, "** Imported **");
+    EXPECT_FALSE(rig.bar().getShownRecord().valid);
+    EXPECT_TRUE(rig.view().isOpen());
+
+    // Anything else changes nothing.
+    const auto shortFile = makeState(72, 311);
+    const juce::String garbage[] = {"pp",   "R",
+                                    "",     "not base64!",
+                                    "nraT", juce::Base64::toBase64(shortFile.getData(), shortFile.getSize())};
+    for (const auto& text : garbage)
+        rig.controller->presetMessageReceived(text.toRawUTF8());
+    rig.controller->presetMessageReceived(nullptr);
+
+    EXPECT_EQ(rig.provider.applied.size(), 1u);
+    EXPECT_EQ(rig.bar().getShownRecord().name, "** Imported **");
+    EXPECT_EQ(rig.view().getCategoryList().getNumItems(), 5);
+}
+
+TEST_F(ControllerTest, LoadingAPresetWhoseFileWentAppliesNothing)
+{
+    ASSERT_TRUE(rig.file("Factory Presets/01_General/02_Bright.tovipreset").deleteFile());
+    EXPECT_FALSE(rig.controller->loadPreset(PresetManagerRig::general, 1));
+    EXPECT_TRUE(rig.controller->loadPreset(PresetManagerRig::general, 2));
+    ASSERT_EQ(rig.provider.applied.size(), 1u);
+    EXPECT_EQ(rig.provider.applied[0], makeState(3));
+}

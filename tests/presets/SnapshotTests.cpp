@@ -1,0 +1,100 @@
+#include "tests/presets/PresetManagerTestSupport.h"
+
+using namespace preset_test;
+
+namespace
+{
+const juce::String area = "presets";
+const juce::Colour editorGround{0xff1e2024};
+
+class PresetSnapshotTest : public ::testing::Test
+{
+protected:
+    void build(int category = PresetManagerRig::mine, int preset = 0)
+    {
+        rig.layOutLibrary();
+        rig.build(category, preset);
+    }
+
+    void snapshotOwner(const juce::String& name)
+    {
+        EXPECT_TRUE(Snapshots::write(rig.owner, area, name, editorGround)) << name;
+    }
+
+    PresetManagerRig rig;
+};
+} // namespace
+
+TEST_F(PresetSnapshotTest, Bar)
+{
+    build();
+    auto& bar = rig.bar();
+    EXPECT_TRUE(Snapshots::write(bar, area, "bar_valid", editorGround));
+
+    rig.store->setCurrentPresetName("Imported Choir.tovipreset");
+    rig.view().refreshAfterImport();
+    EXPECT_TRUE(Snapshots::write(bar, area, "bar_not_valid", editorGround));
+
+    PresetRecord longName;
+    longName.valid = true;
+    longName.name = "A Very Long Preset Name That Cannot Fit The Bar";
+    rig.view().showPreset(longName);
+    EXPECT_TRUE(Snapshots::write(bar, area, "bar_long_name", editorGround));
+}
+
+TEST_F(PresetSnapshotTest, OpenManager)
+{
+    build();
+    rig.open();
+    snapshotOwner("manager_full");
+
+    rig.click(rig.categoryRow(PresetManagerRig::empty));
+    ASSERT_EQ(rig.view().getPresetList().getNumItems(), 0);
+    snapshotOwner("manager_empty");
+
+    rig.view().showFailure(PresetManagerView::exportFailed);
+    snapshotOwner("manager_failure_line");
+}
+
+TEST_F(PresetSnapshotTest, ScrolledManager)
+{
+    for (int c = 0; c < 14; ++c)
+        for (int p = 0; p < 20; ++p)
+            rig.putPreset(
+                juce::String::formatted("Factory Presets/%02d_Category %d/%02d_Preset number %d.tovipreset",
+                                        c, c, p, p),
+                (std::uint8_t)p);
+    rig.build(5, 12);
+    rig.open();
+    rig.view().getCategoryScroller().setViewPosition(0, 60);
+    rig.view().getPresetScroller().setViewPosition(0, 200);
+    snapshotOwner("manager_scrolled");
+}
+
+TEST_F(PresetSnapshotTest, SaveAsPanel)
+{
+    build(PresetManagerRig::general, 1);
+    rig.open();
+    rig.click(rig.view().getPanel().getSaveAsButton());
+    auto& field = rig.view().getSaveAsPanel().getNameField();
+
+    field.setText("Bright Layers", true);
+    PresetManagerRig::pumpMessages();
+    snapshotOwner("saveas_save");
+
+    field.setText("Pads/Strings", true);
+    PresetManagerRig::pumpMessages();
+    snapshotOwner("saveas_refused_name");
+
+    field.setText("Pad", true);
+    PresetManagerRig::pumpMessages();
+    snapshotOwner("saveas_overwrite");
+}
+
+TEST_F(PresetSnapshotTest, DeleteDialogue)
+{
+    build();
+    rig.open();
+    rig.click(rig.presetRow(1).getTrashButton());
+    snapshotOwner("dialogue");
+}
