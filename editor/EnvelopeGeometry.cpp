@@ -15,6 +15,38 @@ constexpr float nearSustainEnd = 0.2f; // the first and last fifth of the flat p
 constexpr float fineFactor = 0.1f;
 } // namespace
 
+juce::Colour envelopeColour(Page page) noexcept
+{
+    switch (page)
+    {
+        case Page::pitch:
+            return juce::Colour(0xff4a90e2);
+        case Page::dynamics:
+            return juce::Colour(0xff79b03d);
+        case Page::vowel:
+            return juce::Colour(0xffd69821);
+        case Page::gain:
+            break;
+    }
+    return juce::Colour(0xffd0021b);
+}
+
+juce::Colour weightColour(Page page) noexcept
+{
+    switch (page)
+    {
+        case Page::pitch:
+            return juce::Colour(0xff5990dc);
+        case Page::dynamics:
+            return juce::Colour(0xff84ad4f);
+        case Page::vowel:
+            return juce::Colour(0xffce9a3e);
+        case Page::gain:
+            break;
+    }
+    return juce::Colour::fromFloatRGBA(0.25f, 0.25f, 0.25f, 1.0f);
+}
+
 juce::Rectangle<float> areaForView(float viewWidth, float viewHeight, Page page) noexcept
 {
     const float margin = page == Page::gain ? gainRightMargin : weightedRightMargin;

@@ -18,6 +18,10 @@ enum class Page
     vowel = 3
 };
 
+// The colour each page draws its envelope in, and its weight slider's bar (the gain page has none).
+juce::Colour envelopeColour(Page page) noexcept;
+juce::Colour weightColour(Page page) noexcept;
+
 // The six normalised parameter values an envelope is drawn from.
 struct Values
 {
