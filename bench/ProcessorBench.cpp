@@ -25,7 +25,7 @@ struct Instrument
         processor.getParameterObject(ParameterIndex::numVoices)->setValueNotifyingHost(1.0f);
         processor.getParameterObject(ParameterIndex::roomLevel)->setValueNotifyingHost(0.5f);
         processor.getParameterObject(ParameterIndex::reverbLevel)->setValueNotifyingHost(0.5f);
-        processor.getSynth().setLegatoEnabled(false);
+        processor.setLegatoEnabled(false);
         processor.prepareToPlay(sampleRate, blockSize);
     }
 

@@ -10,12 +10,9 @@
 
 namespace
 {
-constexpr int parameterVersionHint = 1;
-constexpr const char* productName = "Tovi";
-constexpr const char* groupIdentifier = "group.tarnholme.tovi";
-constexpr const char* makerName = "Tarnholme";
-constexpr const char* factoryPresetFolder = "Factory Presets";
-constexpr const char* userPresetFolder = "User Presets";
+using namespace ProductNames;
+static_assert(sameText(productName, JucePlugin_Name) && sameText(makerName, JucePlugin_Manufacturer),
+              "the build's product names and the data folder's must agree");
 constexpr const char* startUpCategory = "General";
 constexpr const char* startUpPreset = "Mixed Voices";
 constexpr const char* defaultStateResource = "default_tovi";
@@ -39,8 +36,8 @@ constexpr int stateParameterBytes = numParameters * 4;
 constexpr int stateWordsAfterParameters = 10;
 constexpr int presetStateBytes = stateParameterBytes + stateWordsAfterParameters * 4;
 
-const char* const lfoCurveResources[FennorAudioProcessor::numLfoShapes] = {
-    "COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv", "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
+const char* const lfoCurveResources[EngineControl::numLfoShapes] = {"COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv",
+                                                                    "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
 const char* const roomResources[FennorAudioProcessor::numRooms] = {
     "home_office_wav", "bright_room_wav", "large_room_wav", "studio_wav", "small_booth_wav"};
 
@@ -95,11 +92,15 @@ void appendWord(juce::MemoryOutputStream& out, juce::uint32 word)
 
 // Controller sources come from outside (host chunks, preset files): a MIDI controller number or one
 // of the two special sources; anything else is the controller's default.
+bool isControllerSource(int source) noexcept
+{
+    return source == WaveSynth::channelPressureSource || source == WaveSynth::keyPositionSource ||
+           (source >= 0 && source < 128);
+}
+
 int sanitiseControllerSource(int source, int fallback) noexcept
 {
-    if (source == WaveSynth::channelPressureSource || source == WaveSynth::keyPositionSource)
-        return source;
-    return (source >= 0 && source < 128) ? source : fallback;
+    return isControllerSource(source) ? source : fallback;
 }
 
 AppFolders makeAppFolders(const juce::File& dataFolder)
@@ -130,17 +131,13 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
 
     for (int i = 0; i < numParameters; ++i)
     {
-        const ParameterSpec& spec = parameterTable[(size_t)i];
-        auto parameter = std::make_unique<juce::AudioParameterFloat>(
-            juce::ParameterID{parameterIdentifierText(i), parameterVersionHint}, spec.name,
-            juce::NormalisableRange<float>(spec.minValue, spec.maxValue), spec.defaultValue,
-            juce::AudioParameterFloatAttributes().withLabel({}));
+        auto parameter = createHostParameter(i);
         parameters[(size_t)i] = parameter.get();
         addParameter(parameter.release());
         parameterSnapshot[i] = getPlainParameterValue(i);
     }
 
-    for (int lane = 0; lane < numLfoShapes; ++lane)
+    for (int lane = 0; lane < numLfoLanes; ++lane)
         setLfoShape(0, lane, false);
     lfoShapes.rebuildTable();
 
@@ -205,7 +202,7 @@ void FennorAudioProcessor::applyStartUpPreset()
 
 float FennorAudioProcessor::normalisedValue(int index) const noexcept
 {
-    return static_cast<const juce::AudioProcessorParameter*>(parameters[(size_t)index])->getValue();
+    return parameters[(size_t)index]->getValue();
 }
 
 float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
@@ -391,6 +388,64 @@ float FennorAudioProcessor::takeOutputPeak(int channel) noexcept
 }
 
 //==============================================================================
+ExactFloatParameter* FennorAudioProcessor::getParameterObject(int index) const noexcept
+{
+    return (index >= 0 && index < numParameters) ? parameters[(size_t)index] : nullptr;
+}
+
+juce::AudioProcessorParameter* FennorAudioProcessor::getHostParameter(int index) noexcept
+{
+    return getParameterObject(index);
+}
+
+void FennorAudioProcessor::setControllerSource(int controller, int source) noexcept
+{
+    if (isControllerSource(source))
+        synth.setControllerSource(controller, source);
+}
+
+int FennorAudioProcessor::getControllerSource(int controller) const noexcept
+{
+    return synth.getControllerSource(controller);
+}
+
+void FennorAudioProcessor::setLearnSwitch(int controller, bool on) noexcept
+{
+    synth.setLearnSwitch(controller, on);
+}
+
+bool FennorAudioProcessor::isControllerLearned(int controller) const noexcept
+{
+    return synth.isLearned(controller);
+}
+
+void FennorAudioProcessor::setLegatoEnabled(bool enabled)
+{
+    synth.setLegatoEnabled(enabled);
+}
+
+bool FennorAudioProcessor::isLegatoEnabled() const noexcept
+{
+    return synth.isLegatoEnabled();
+}
+
+void FennorAudioProcessor::setEnvelopePage(int page) noexcept
+{
+    envelopePage = (page >= 0 && page < numEnvelopePages) ? page : 0;
+}
+
+void FennorAudioProcessor::writePresetState(juce::MemoryBlock& destination)
+{
+    writeState(destination, true);
+}
+
+void FennorAudioProcessor::readPresetState(const void* data, int size)
+{
+    if (size != 0)
+        readState(data, size, true);
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* FennorAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor(*this);
@@ -421,7 +476,7 @@ void FennorAudioProcessor::writeState(juce::MemoryBlock& destination, bool forPr
 
     appendWord(out, synth.isLegatoEnabled() ? 1u : 0u);
     appendWord(out, (juce::uint32)reverbToneIndex.load());
-    for (int lane = 0; lane < numLfoShapes; ++lane)
+    for (int lane = 0; lane < numLfoLanes; ++lane)
         appendWord(out, (juce::uint32)lfoShapeIndices[(size_t)lane].load());
     appendWord(out, (juce::uint32)waveletSetIndex.load());
     appendWord(out, (juce::uint32)synth.getControllerSource(0));
@@ -447,8 +502,7 @@ void FennorAudioProcessor::readState(const void* data, int size, bool isPreset)
     {
         float value = reader.readFloat();
         if (!std::isfinite(value))
-            value = parameters[(size_t)i]->getNormalisableRange().convertTo0to1(
-                parameterTable[(size_t)i].defaultValue);
+            value = parameters[(size_t)i]->getDefaultValue();
         parameters[(size_t)i]->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, value));
     }
 
@@ -457,7 +511,7 @@ void FennorAudioProcessor::readState(const void* data, int size, bool isPreset)
     const int tone = reader.readInt();
     setReverbTone(tone >= 0 && tone < ReverbTones::numTones ? tone : 0);
 
-    for (int lane = 0; lane < numLfoShapes; ++lane)
+    for (int lane = 0; lane < numLfoLanes; ++lane)
     {
         const int shape = reader.readInt();
         setLfoShape(shape >= 0 && shape < numLfoShapes ? shape : 0, lane, false);
@@ -517,12 +571,12 @@ void FennorAudioProcessor::setRoom(int index)
 
 int FennorAudioProcessor::getLfoShape(int lane) const noexcept
 {
-    return (lane >= 0 && lane < numLfoShapes) ? lfoShapeIndices[(size_t)lane].load() : 0;
+    return (lane >= 0 && lane < numLfoLanes) ? lfoShapeIndices[(size_t)lane].load() : 0;
 }
 
 void FennorAudioProcessor::setLfoShape(int shape, int lane, bool rebuild)
 {
-    if (lane < 0 || lane >= numLfoShapes)
+    if (lane < 0 || lane >= numLfoLanes)
         return;
     if (shape < 0 || shape >= numLfoShapes)
         shape = 0;

@@ -13,11 +13,14 @@
 #include "dsp/reverb/ReverbEngine.h"
 #include "dsp/voice/WaveSynth.h"
 #include "dsp/voice/WaveletStepMap.h"
+#include "processor/EngineControl.h"
+#include "processor/ExactFloatParameter.h"
 #include "processor/MissingFilesNotifier.h"
 #include "processor/ParameterTable.h"
 #include "processor/WaveletSets.h"
 #include "storage/AppFolders.h"
 #include "storage/PresetStore.h"
+#include "storage/ProductNames.h"
 #include "storage/SettingsStore.h"
 
 // The plug-in's audio processor: one per plug-in instance, owner of every DSP object, table and
@@ -28,7 +31,7 @@
 // callback lock. Selections the editor writes without a lock are atomics; LFO curves reach the
 // audio thread through the shape set's table swap, reverb tones through the reverb's mailbox, and
 // legato changes through the synthesiser's locked method.
-class FennorAudioProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster
+class FennorAudioProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster, public EngineControl
 {
 public:
     // Where the processor finds its data folder and how it tells the user of missing files. The
@@ -41,7 +44,6 @@ public:
 
     static constexpr int numVoices = 24;
     static constexpr int numRooms = 5;
-    static constexpr int numLfoShapes = 4;
     static constexpr int sendBufferSamples = 16000;
     // Host blocks are cut into pieces no longer than the voices' work buffers.
     static constexpr int maxChunkSamples = 10000;
@@ -50,7 +52,7 @@ public:
     explicit FennorAudioProcessor(const Environment& environment);
     ~FennorAudioProcessor() override;
 
-    const juce::String getName() const override { return "Tovi"; }
+    const juce::String getName() const override { return ProductNames::productName; }
 
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
@@ -79,54 +81,57 @@ public:
     // Plain value of host parameter `index` from its current normalised value.
     float getPlainParameterValue(int index) const noexcept;
 
-    // The state block: 65 normalised parameters, then legato, reverb tone, four LFO shapes, wavelet
-    // set, two controller sources and room (300 bytes, the preset form); the host form adds the
-    // hashes of the current preset's category and name when a current preset is valid.
+    // The state block (processor/StateBlock.h). The host form adds the current preset's hashes.
     void writeState(juce::MemoryBlock& destination, bool forPreset);
     void readState(const void* data, int size, bool isPreset);
 
-    // Message thread. Reads and checks the whole set first; only a complete set replaces the
-    // voices. A failure shows the missing-files message, leaves processing suspended, sets the
-    // step and layer counts to 0 and claims no set, so asking again retries.
-    void loadWaveletSet(int index);
-
+    // The reverb tone's settings from a tone block (27 words); message thread.
     void applyReverbTone(const void* data, int size);
-    void setReverbTone(int index);
-    void setRoom(int index);
-
-    int getLfoShape(int lane) const noexcept;
-    void setLfoShape(int shape, int lane, bool rebuild);
 
     // The chain after the voices, on a stereo block of at most maxChunkSamples: tone filters, sends,
     // room, reverb, return, output gain and peak meters. processBlock runs it after the synthesiser.
     void processOutputChain(float* left, float* right, int numSamples) noexcept;
 
-    // Editor: the running output peaks since the last call, read and reset in one step.
-    float takeOutputPeak(int channel) noexcept;
+    // --- EngineControl (the editor's door; thread rules in processor/EngineControl.h) ---------------
+    juce::AudioProcessorParameter* getHostParameter(int index) noexcept override;
+    // Reads and checks the whole set first; only a complete set replaces the voices. A failure shows
+    // the missing-files message, leaves processing suspended, sets the step and layer counts to 0 and
+    // claims no set, so asking again retries.
+    void loadWaveletSet(int index) override;
+    int getWaveletSetIndex() const noexcept override { return waveletSetIndex.load(); }
+    void setReverbTone(int index) override;
+    int getReverbToneIndex() const noexcept override { return reverbToneIndex.load(); }
+    void setRoom(int index) override;
+    int getRoomIndex() const noexcept override { return roomIndex.load(); }
+    void setLfoShape(int shape, int lane, bool rebuild) override;
+    int getLfoShape(int lane) const noexcept override;
+    void setControllerSource(int controller, int source) noexcept override;
+    int getControllerSource(int controller) const noexcept override;
+    void setLearnSwitch(int controller, bool on) noexcept override;
+    bool isControllerLearned(int controller) const noexcept override;
+    void setLegatoEnabled(bool enabled) override;
+    bool isLegatoEnabled() const noexcept override;
+    float takeOutputPeak(int channel) noexcept override;
+    void setEnvelopePage(int page) noexcept override;
+    int getEnvelopePage() const noexcept override { return envelopePage.load(); }
+    void writePresetState(juce::MemoryBlock& destination) override;
+    void readPresetState(const void* data, int size) override;
+    PresetStore& getPresetStore() noexcept override { return presetStore; }
+    SettingsStore& getSettingsStore() noexcept override { return settingsStore; }
+    juce::ChangeBroadcaster& getChangeBroadcaster() noexcept override { return *this; }
 
-    juce::AudioParameterFloat* getParameterObject(int index) const noexcept
-    {
-        return parameters[(size_t)index];
-    }
+    // --- Read-only views for tests, benchmarks and tools ----------------------------------------
+    ExactFloatParameter* getParameterObject(int index) const noexcept;
     const ParameterSnapshot& getParameterSnapshot() const noexcept { return parameterSnapshot; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
-    int getWaveletSetIndex() const noexcept { return waveletSetIndex.load(); }
-    int getReverbToneIndex() const noexcept { return reverbToneIndex.load(); }
-    int getRoomIndex() const noexcept { return roomIndex.load(); }
     int getStepCount() const noexcept { return stepCount; }
     int getLayerCount() const noexcept { return layerCount; }
     const float* getStepFrequencies() const noexcept { return stepFrequencies.data(); }
     const WaveletStepMap& getStepMap() const noexcept { return *stepMapStorage; }
-
-    WaveSynth& getSynth() noexcept { return synth; }
-    ReverbEngine& getReverb() noexcept { return reverb; }
-    LfoShapeSet& getLfoShapes() noexcept { return lfoShapes; }
-    PresetStore& getPresetStore() noexcept { return presetStore; }
-    SettingsStore& getSettingsStore() noexcept { return settingsStore; }
+    const WaveSynth& getSynth() const noexcept { return synth; }
+    const ReverbEngine& getReverb() const noexcept { return reverb; }
+    const LfoShapeSet& getLfoShapes() const noexcept { return lfoShapes; }
     const AppFolders& getAppFolders() const noexcept { return appFolders; }
-
-    // The envelope page the editor shows (0 gain, 1 pitch, 2 dynamics, 3 vowel); not part of the state.
-    std::atomic<int> envelopePage{0};
 
 private:
     static BusesProperties makeBusesProperties();
@@ -143,7 +148,8 @@ private:
     std::atomic<int> waveletSetIndex{-1};
     int lastFailedSetIndex = -1;
     LfoShapeSet lfoShapes;
-    std::array<std::atomic<int>, numLfoShapes> lfoShapeIndices{};
+    std::array<std::atomic<int>, numLfoLanes> lfoShapeIndices{};
+    std::atomic<int> envelopePage{0};
     std::array<std::vector<float>, 2> sendBuffers;
     std::atomic<int> reverbToneIndex{0};
     std::atomic<int> roomIndex{0};
@@ -169,7 +175,7 @@ private:
     juce::MidiBuffer chunkMidi;
     PresetStore presetStore;
     SettingsStore settingsStore;
-    std::array<juce::AudioParameterFloat*, numParameters> parameters{};
+    std::array<ExactFloatParameter*, numParameters> parameters{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FennorAudioProcessor)
 };

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "storage/ProductNames.h"
+
 // Locates the plug-in's data folder and performs the few file operations the storage code needs.
 // A plain value object: it holds no open files, only the folders it computed when it was built.
 //
@@ -19,7 +21,7 @@ public:
     };
 
     // The maker's folder between the common application data folder and the product's folder.
-    static constexpr const char* makerFolderName = "Tarnholme";
+    static constexpr const char* makerFolderName = ProductNames::makerName;
 
     // The standard data folder: <common application data>/"Tarnholme"/productName.
     AppFolders(const juce::String& productName, const char* groupId);

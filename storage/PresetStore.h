@@ -50,9 +50,9 @@ class PresetStore
 public:
     static constexpr juce::uint32 storeVersion = PresetFileHeader::storeVersion;
     static constexpr const char* fileExtension = PresetFile::extension;
-    static constexpr const char* groupIdentifier = "group.tarnholme.tovi";
+    static constexpr const char* groupIdentifier = ProductNames::groupIdentifier;
     static constexpr int legacyStateSize = (int)PresetFile::legacyStateSize;
-    static constexpr const char* productName = "Tovi";
+    static constexpr const char* productName = ProductNames::productName;
 
     // Scans the preset folders of the standard data folder.
     PresetStore(const juce::String& factoryFolderName, const juce::String& userFolderName);

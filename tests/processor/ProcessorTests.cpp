@@ -451,12 +451,12 @@ TEST(ProcessorState, RoundTripsEveryParameterAndSelection)
     auto& a = *first.processor;
     for (int i = 0; i < numParameters; ++i)
         a.getParameterObject(i)->setValueNotifyingHost((float)((i * 37) % 100) / 100.0f);
-    a.getSynth().setLegatoEnabled(false);
+    a.setLegatoEnabled(false);
     a.setReverbTone(4);
     a.setLfoShape(3, 1, true);
     a.loadWaveletSet(2);
-    a.getSynth().setControllerSource(0, 11);
-    a.getSynth().setControllerSource(1, WaveSynth::keyPositionSource);
+    a.setControllerSource(0, 11);
+    a.setControllerSource(1, WaveSynth::keyPositionSource);
     a.setRoom(3);
 
     const auto hostState = stateOf(a, false);
