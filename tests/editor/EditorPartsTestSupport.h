@@ -59,7 +59,7 @@ protected:
 
     EngineControl& engine() { return *rig.processor; }
     FennorAudioProcessor& processor() { return *rig.processor; }
-    WaveSynth& synth() { return rig.processor->getSynth(); }
+    const WaveSynth& synth() { return rig.processor->getSynth(); }
 
     float parameterValue(int index) { return engine().getHostParameter(index)->getValue(); }
     void setParameter(int index, float value)
