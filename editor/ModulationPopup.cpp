@@ -19,6 +19,11 @@ constexpr int rowTop[ModulationPopup::numRows] = {48, 91, 134};
 constexpr int rowHeight = 42;
 constexpr int faderX = 63, faderWidth = 117;
 constexpr int nameX = -22, valueX = 180, labelWidth = 90;
+// The amount ends at the panel's inner edge, so that "-100.0%" stays on the panel instead of
+// running into the shadow; it starts closer to the fader and is squeezed a little when needed.
+constexpr int valueRight = ModulationPopup::panelWidth - 10;
+const juce::BorderSize<int> valueBorder{1, 2, 1, 1};
+constexpr float valueMinimumScale = 0.9f;
 } // namespace
 
 ModulationPopup::ModulationPopup()
@@ -46,7 +51,11 @@ void ModulationPopup::initialise(THUICallback* newCallback, juce::Component* new
     for (int row = 0; row < numRows; ++row)
         addLabel(nameLabels[(size_t)row], names[row], juce::Justification::centredRight);
     for (auto& label : valueLabels)
+    {
         addLabel(label, "0%", juce::Justification::centredLeft);
+        label.setBorderSize(valueBorder);
+        label.setMinimumHorizontalScale(valueMinimumScale);
+    }
     for (int row = 0; row < numRows; ++row)
         attachFader(faders[(size_t)row], indices[(size_t)row]);
 }
@@ -124,7 +133,7 @@ void ModulationPopup::resized()
         const int y = rowTop[row];
         faders[(size_t)row].setBounds(faderX, y, faderWidth, rowHeight);
         nameLabels[(size_t)row].setBounds(nameX, y, labelWidth, rowHeight);
-        valueLabels[(size_t)row].setBounds(valueX, y, labelWidth, rowHeight);
+        valueLabels[(size_t)row].setBounds(valueX, y, valueRight - valueX, rowHeight);
     }
 }
 

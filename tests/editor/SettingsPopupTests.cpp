@@ -235,8 +235,8 @@ TEST_F(SettingsPopupTest, LayoutKeepsEveryControlOnThePanelWithoutOverlaps)
         EXPECT_TRUE(panelImage.contains(p.bounds)) << p.what;
         for (const auto& other : placed)
         {
-            if (&other != &p)
-                EXPECT_FALSE(p.bounds.intersects(other.bounds)) << p.what << " and " << other.what;
+            const bool overlaps = &other != &p && p.bounds.intersects(other.bounds);
+            EXPECT_FALSE(overlaps) << p.what << " and " << other.what;
         }
     }
     const int parameters[] = {41, 37, 30, 29, 59, 60};
