@@ -178,7 +178,7 @@ void addNamedPanels(std::vector<ImageSpec>& images)
                           [shown](juce::Image& image, const Fonts&) { paintPageBackground(image, shown); }});
     }
     images.push_back({"main_modal_setup2x.png", 942, 524,
-                      [](juce::Image& image, const Fonts&) { paintSettingsPanel(image); }});
+                      [](juce::Image& image, const Fonts& fonts) { paintSettingsPanel(image, fonts); }});
 
     images.push_back(
         {"modal_shadow2x.png", 96, 96, [](juce::Image& image, const Fonts&) { paintModalShadow(image); }});

@@ -265,7 +265,7 @@ void paintPageBackground(juce::Image& image, Page page)
         paintKnobArc(g, knob);
 }
 
-void paintSettingsPanel(juce::Image& image)
+void paintSettingsPanel(juce::Image& image, const Fonts& fonts)
 {
     juce::Graphics g(image);
     g.addTransform(juce::AffineTransform::scale(designScale));
@@ -286,9 +286,38 @@ void paintSettingsPanel(juce::Image& image)
 
     for (float y : {27.0f, 83.0f})
         paintWell(g, inPanel(150, y, 110, 21).expanded(2.0f, 1.0f), 3.0f);
-    for (auto fader : {inPanel(360, 17, 107, 42), inPanel(360, 73, 107, 42), inPanel(176, 153, 107, 42),
-                       inPanel(320, 153, 107, 42), inPanel(176, 209, 107, 42), inPanel(320, 209, 107, 42)})
+
+    // Seats for the two learn switches and the legato switch: recessed pads the switch faces sit in.
+    for (float y : {22.0f, 78.0f})
+        paintWell(g, inPanel(277, y, 64, 32).reduced(1.0f, 3.0f), 13.0f);
+    paintWell(g, inPanel(104, 222, 24, 16).expanded(2.0f, 1.0f), 9.0f);
+
+    const juce::Rectangle<float> faders[] = {inPanel(360, 17, 107, 42),  inPanel(360, 73, 107, 42),
+                                             inPanel(176, 153, 107, 42), inPanel(320, 153, 107, 42),
+                                             inPanel(176, 209, 107, 42), inPanel(320, 209, 107, 42)};
+    for (const auto& fader : faders)
         paintFaderSlot(g, fader, true);
+
+    // Row headings at the left, level with their controls; captions centred under each fader in
+    // the gap below it, clear of the handle's travel.
+    constexpr float headingCap = 8.0f, captionCap = 7.0f;
+    const Label headings[] = {{"Controller 1", fonts.semibold, headingCap, 0.02f},
+                              {"Controller 2", fonts.semibold, headingCap, 0.02f},
+                              {"Pitch Bend", fonts.semibold, headingCap, 0.02f},
+                              {"Legato", fonts.semibold, headingCap, 0.02f}};
+    const float headingRight[] = {138.0f, 138.0f, 160.0f, 90.0f};
+    const float headingCentreY[] = {37.5f, 93.5f, 174.0f, 230.0f};
+    for (int i = 0; i < 4; ++i)
+        drawLabel(g, headings[i], inPanel(20, headingCentreY[i] - 8.0f, headingRight[i] - 20.0f, 16.0f),
+                  juce::Justification::left, palette::text);
+
+    const char* captions[] = {"Attack", "Attack", "Range", "Attack", "Glide", "Velocity Tween"};
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto under = faders[i].withY(faders[i].getBottom()).withHeight(14.0f);
+        drawLabel(g, {captions[i], fonts.semibold, captionCap, 0.04f}, under, juce::Justification::centred,
+                  palette::textDim);
+    }
 }
 
 void paintModalShadow(juce::Image& image)

@@ -24,7 +24,7 @@ struct Tile
 };
 
 void paintPageBackground(juce::Image& image, Page page);
-void paintSettingsPanel(juce::Image& image);
+void paintSettingsPanel(juce::Image& image, const Fonts& fonts);
 void paintModalShadow(juce::Image& image);                // the whole three-by-three frame
 void paintModalShadowTile(juce::Image& image, Tile tile); // one tile of it
 void paintAppIcon(juce::Image& image);
