@@ -2,6 +2,7 @@
 
 #include "dsp/core/RandomSource.h"
 #include "processor/ParameterTable.h"
+#include "storage/PresetFile.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -173,9 +174,9 @@ PresetLevel measurePreset(ProcessorRig& rig, const juce::File& file)
     constexpr double holdSeconds = 2.0, ringSeconds = 1.0;
     juce::MemoryBlock bytes;
     file.loadFileAsData(bytes);
-    constexpr int headerBytes = 16;
-    rig.processor->readState(static_cast<const char*>(bytes.getData()) + headerBytes,
-                             (int)bytes.getSize() - headerBytes, true);
+    constexpr int headerBytes = (int)PresetFileHeader::size;
+    rig.processor->readPresetState(static_cast<const char*>(bytes.getData()) + headerBytes,
+                                   (int)bytes.getSize() - headerBytes);
     // Every preset plays as in a freshly started plug-in, whatever played before it.
     rig.processor->prepareToPlay(rate, rig.blockSize);
     moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
