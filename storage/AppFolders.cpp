@@ -23,7 +23,7 @@ fs::path nativePath(const juce::File& file)
 }
 
 // An entry's own name as a text, or nothing when the name is not well-formed Unicode: JUCE's
-// conversion of such a name writes past its buffer, so it never becomes a juce::String or a File.
+// conversion of such a name runs past the end of its buffer, so it never becomes a juce::String or a File.
 bool entryName(const fs::path& path, juce::String& name)
 {
 #if JUCE_WINDOWS
