@@ -1,14 +1,54 @@
 #include "storage/AppFolders.h"
 
+#include "storage/StrictUtf8.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
 // The one diagnostic line the system prints.
 constexpr const char* pathIsFileMessage = "Invalid path (pathname is file)\n";
 
-// Suffix of the file a write goes to before it replaces its target; it never matches a listing's wildcard.
-constexpr const char* pendingWriteSuffix = ".part";
+namespace fs = std::filesystem;
+
+fs::path nativePath(const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return fs::path(file.getFullPathName().toWideCharPointer());
+#else
+    return fs::path(file.getFullPathName().toRawUTF8());
+#endif
+}
+
+// An entry's own name as a text, or nothing when the name is not well-formed Unicode: JUCE's
+// conversion of such a name runs past the end of its buffer, so it never becomes a juce::String or a File.
+bool entryName(const fs::path& path, juce::String& name)
+{
+#if JUCE_WINDOWS
+    const auto utf8 = path.filename().u8string();
+#else
+    const auto utf8 = path.filename().native();
+#endif
+
+    if (utf8.empty() || !isStrictUtf8(utf8.data(), utf8.size()))
+        return false;
+
+    name = juce::String::fromUTF8(utf8.data(), (int)utf8.size());
+    return true;
+}
+
+// A listing's wildcard as the directory iterator reads it: patterns separated by ";" or ",",
+// matched ignoring case.
+bool matchesAnyWildcard(const juce::String& name, const juce::StringArray& wildcards)
+{
+    for (const auto& wildcard : wildcards)
+        if (name.matchesWildcard(wildcard, true))
+            return true;
+
+    return false;
+}
 
 bool writeAndVerify(const juce::File& file, const juce::MemoryBlock& data)
 {
@@ -75,8 +115,12 @@ std::unique_ptr<juce::MemoryBlock> AppFolders::readWholeFile(const juce::String&
                                                              juce::int64 maxBytes) const
 {
     juce::File file;
+    getUserFile(path, file);
 
-    if (!getUserFile(path, file) || file.isDirectory())
+    // Only a regular file: opening a FIFO waits for a writer that never comes, and a device never ends.
+    std::error_code error;
+
+    if (!fs::is_regular_file(nativePath(file), error))
         return nullptr;
 
     const auto expectedSize = file.getSize();
@@ -108,11 +152,41 @@ juce::StringArray AppFolders::listFolder(const juce::File& folder, int type, con
     if (!folder.isDirectory())
         return paths;
 
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, wildcard, type))
-        paths.add(entry.getFile().getFullPathName());
+    juce::StringArray wildcards;
+    wildcards.addTokens(wildcard, ";,", "\"'");
+    wildcards.trim();
+    wildcards.removeEmptyStrings();
+
+    // Listed without JUCE's directory iterator, which converts every name as UTF-8 whatever its bytes.
+    std::error_code error;
+    fs::directory_iterator entries(nativePath(folder), error);
+
+    for (const fs::directory_iterator end; !error && entries != end; entries.increment(error))
+    {
+        juce::String name;
+
+        if (!entryName(entries->path(), name) || !matchesAnyWildcard(name, wildcards))
+            continue;
+
+        // Links are followed, as the folder's own users will follow them. Files are regular files only.
+        std::error_code statusError;
+        const auto status = entries->status(statusError);
+        const auto wanted = ((type & subFolders) != 0 && fs::is_directory(status)) ||
+                            ((type & files) != 0 && fs::is_regular_file(status));
+
+        if (!statusError && wanted)
+            paths.add(directChild(folder, name).getFullPathName());
+    }
 
     paths.sort(true);
     return paths;
+}
+
+bool AppFolders::renameEntry(const juce::File& entry, const juce::File& newName)
+{
+    std::error_code error;
+    fs::rename(nativePath(entry), nativePath(newName), error);
+    return !error;
 }
 
 juce::File AppFolders::directChild(const juce::File& folder, const juce::String& name)
@@ -163,7 +237,12 @@ bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::Strin
     if (target == juce::File() || target.isDirectory())
         return false;
 
-    const auto pending = target.getSiblingFile(fileName + pendingWriteSuffix).getNonexistentSibling(false);
+    // A direct child like the target, whatever the name's first character. A leftover of an interrupted
+    // write is replaced; a longer name for it could pass the longest name the file system takes.
+    const auto pending = directChild(folder, fileName + pendingWriteSuffix);
+
+    if (pending.isDirectory() || (pending.exists() && !pending.deleteFile()))
+        return false;
 
     if (!writeAndVerify(pending, data) || !pending.replaceFileIn(target))
     {

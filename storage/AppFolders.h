@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
 
 #include "storage/ProductNames.h"
 
@@ -23,6 +24,16 @@ public:
     // The maker's folder between the common application data folder and the product's folder.
     static constexpr const char* makerFolderName = ProductNames::makerName;
 
+    // Suffix of the temporary file a write goes to before it replaces its target; no listing's
+    // wildcard matches it.
+    static constexpr const char* pendingWriteSuffix = ".part";
+
+    // The longest file name, in UTF-8 bytes, that every supported file system takes, and the longest
+    // that writeFile can write, its temporary file's name being longer still.
+    static constexpr size_t maxFileNameBytes = 255;
+    static constexpr size_t maxWritableFileNameBytes =
+        maxFileNameBytes - std::char_traits<char>::length(pendingWriteSuffix);
+
     // The standard data folder: <common application data>/"Tarnholme"/productName.
     AppFolders(const juce::String& productName, const char* groupId);
 
@@ -34,13 +45,16 @@ public:
     bool getUserFile(const juce::String& relativePath, juce::File& result) const;
     bool getFactoryFile(const juce::String& relativePath, juce::File& result) const;
 
-    // The whole file at a full path or a path relative to the user root; null when it cannot be read
-    // whole or, with maxBytes not negative, when it is longer than maxBytes.
+    // The whole regular file at a full path or a path relative to the user root; null when it cannot be
+    // read whole or, with maxBytes not negative, when it is longer than maxBytes. Anything else that
+    // bears a name (a folder, a FIFO, a device) gives null without being opened.
     std::unique_ptr<juce::MemoryBlock> readWholeFile(const juce::String& path,
                                                      juce::int64 maxBytes = -1) const;
 
-    // Full paths of the entries of one type directly inside the folder whose names match the wildcard,
-    // hidden ones included, sorted ignoring case; empty when the folder is missing or not a folder.
+    // Full paths of the entries of one type directly inside the folder whose names match the wildcard
+    // (ignoring case; ";" or "," separates several), hidden ones included, sorted ignoring case; empty when
+    // the folder is missing or not a folder. Files are regular files; links count as what they lead to.
+    // A name that is not well-formed UTF-8 is never listed.
     static juce::StringArray listFolder(const juce::File& folder, int type, const juce::String& wildcard);
 
     // Writes the data as the named file in a folder below the user root ("/" separates its levels),
@@ -49,6 +63,10 @@ public:
     // Refuses a folder or file name that would lead out of its parent folder.
     bool writeFile(const juce::String& relativeFolder, const juce::String& fileName,
                    const juce::MemoryBlock& data) const;
+
+    // Gives an entry of any kind (a FIFO included) a new name in the same file system, replacing a file
+    // that has that name; never copies. False when the entry cannot be renamed.
+    static bool renameEntry(const juce::File& entry, const juce::File& newName);
 
     const juce::File& getBaseFolder() const noexcept { return baseFolder; }
     const juce::File& getUserRoot() const noexcept { return userRoot; }

@@ -1,10 +1,9 @@
 #include "storage/PresetFile.h"
 
+#include "storage/AppFolders.h"
+
 namespace
 {
-// The longest file name, in UTF-8 bytes, that every supported file system takes.
-constexpr size_t maxFileNameBytes = 255;
-
 constexpr const char* charactersForbiddenInFileNames = "<>:\"/\\|?*";
 
 constexpr const char* windowsDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
@@ -94,6 +93,7 @@ bool isAcceptableName(const juce::String& name)
         if (isControlCharacter(p.getAndAdvance()))
             return false;
 
-    return !isWindowsDeviceName(name) && fileNameFor(name).getNumBytesAsUTF8() <= maxFileNameBytes;
+    return !isWindowsDeviceName(name) &&
+           fileNameFor(name).getNumBytesAsUTF8() <= AppFolders::maxWritableFileNameBytes;
 }
 } // namespace PresetFile

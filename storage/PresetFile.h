@@ -48,6 +48,7 @@ juce::String fileNameFor(const juce::String& name);
 
 // A preset's name becomes its file name, so only names that make a plain file name on every supported
 // system are taken: no separators, "..", control characters, characters Windows forbids or its device
-// names, and nothing longer than a file name may be.
+// names, and nothing whose file name, or the longer name of the file it is first written to, is longer than
+// a file name may be.
 bool isAcceptableName(const juce::String& name);
 } // namespace PresetFile

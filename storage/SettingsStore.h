@@ -11,10 +11,15 @@
 // a change or at once on save(), and written on destruction when changes are pending.
 //
 // Every plug-in instance has its own store on the same file; the last one to save decides its contents.
+//
+// Only a file in JUCE's binary properties form is read, and of it only the entries whose key and value are
+// well-formed UTF-8. Anything else standing under the file's name is renamed with unreadableSuffix added
+// (replacing an older one) and the store starts empty.
 class SettingsStore
 {
 public:
     static constexpr const char* fileSuffix = ".settings";
+    static constexpr const char* unreadableSuffix = ".unreadable";
     static constexpr int millisecondsBeforeSaving = 3000;
 
     // The settings file in the standard data folder (the processor passes "Tovi" and "Tarnholme").

@@ -1,5 +1,7 @@
 // The resource table generator (tools/resgen) run on small folders of its own.
 
+#include "tests/support/UniqueTempFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -11,8 +13,8 @@ class ResourceGeneratorRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("tovi-resgen-", "", false);
+        root = createUniqueTempFolder("tovi-resgen-");
+        ASSERT_NE(root, juce::File());
         ASSERT_TRUE(root.getChildFile("named").createDirectory().wasOk());
         ASSERT_TRUE(root.getChildFile("unnamed").createDirectory().wasOk());
     }

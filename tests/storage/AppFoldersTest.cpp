@@ -176,3 +176,51 @@ TEST_F(AppFoldersTest, ListingSortsIgnoringCaseAndKeepsToOneEntryType)
     EXPECT_TRUE(AppFolders::listFolder(temp.file("Missing"), AppFolders::files, "*").isEmpty());
     EXPECT_TRUE(AppFolders::listFolder(temp.file("Presets/notes.txt"), AppFolders::files, "*").isEmpty());
 }
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F(AppFoldersTest, ListingPassesOverNamesThatAreNotUtf8AndEntriesThatAreNotRegularFiles)
+{
+    using storage_test::EntryKind;
+    temp.makeFolder("Presets");
+    const auto presets = temp.file("Presets");
+
+    const struct
+    {
+        const char* name;
+        EntryKind kind;
+    } entries[] = {
+        {"Plain.tovipreset", EntryKind::emptyFile},
+        {"Caf\xc3\xa9.tovipreset", EntryKind::emptyFile},
+        {"Folder", EntryKind::folder},
+        // A Windows-1252 euro sign, an overlong "/", a surrogate, a cut sequence: none is UTF-8.
+        {"\x80.tovipreset", EntryKind::emptyFile},
+        {"a\xc0\xaf"
+         "b.tovipreset",
+         EntryKind::emptyFile},
+        {"\xed\xa0\x80.tovipreset", EntryKind::emptyFile},
+        {"Cut\xe2\x82", EntryKind::folder},
+        // Reading a FIFO waits for a writer.
+        {"Pipe.tovipreset", EntryKind::fifo},
+    };
+
+    for (const auto& entry : entries)
+        ASSERT_TRUE(storage_test::makeRawEntry(presets, entry.name, entry.kind)) << entry.name;
+
+    EXPECT_EQ(
+        fileNames(AppFolders::listFolder(presets, AppFolders::files, "*.tovipreset")).joinIntoString("|"),
+        juce::String(juce::CharPointer_UTF8("Caf\xc3\xa9.tovipreset|Plain.tovipreset")));
+    EXPECT_EQ(fileNames(AppFolders::listFolder(presets, AppFolders::subFolders, "*")).joinIntoString("|"),
+              "Folder");
+}
+
+TEST_F(AppFoldersTest, ReadWholeFileOpensOnlyRegularFiles)
+{
+    temp.makeFolder("User Presets");
+    ASSERT_TRUE(storage_test::makeRawEntry(temp.file("User Presets"), "Pipe.tovipreset",
+                                           storage_test::EntryKind::fifo));
+
+    // Opening the FIFO waits for a writer; a device is no file either, however little it gives.
+    EXPECT_EQ(folders.readWholeFile("User Presets/Pipe.tovipreset"), nullptr);
+    EXPECT_EQ(folders.readWholeFile("/dev/null"), nullptr);
+}
+#endif

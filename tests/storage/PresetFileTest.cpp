@@ -8,6 +8,7 @@
 #if JUCE_LINUX || JUCE_MAC
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 using storage_test::makeHeaderedFile;
@@ -251,6 +252,62 @@ TEST_F(PresetFileTest, OrdinaryUnusualNamesAreSaved)
         EXPECT_EQ(store->getCurrentPreset().name, juce::String(juce::CharPointer_UTF8(c.listedAs)));
     }
 }
+
+TEST_F(PresetFileTest, NamesAreTakenOnlyAsLongAsTheirFilesCanBeWritten)
+{
+    scan();
+    const auto eAcute = juce::String(juce::CharPointer_UTF8("\xc3\xa9"));
+
+    // Lengths in UTF-8 bytes: the file name adds ".tovipreset", the file first written adds ".part".
+    const struct
+    {
+        juce::String name;
+        bool accepted;
+    } cases[] = {
+        {juce::String::repeatedString("x", 239), true},
+        {juce::String::repeatedString(eAcute, 119) + "x", true},
+        {juce::String::repeatedString("x", 240), false},
+        {juce::String::repeatedString(eAcute, 120), false},
+        {juce::String::repeatedString("x", 244), false},
+        {juce::String::repeatedString("x", 256), false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.name.getNumBytesAsUTF8()) + " bytes");
+        EXPECT_EQ(PresetFile::isAcceptableName(c.name), c.accepted);
+
+        auto state = makeState(300);
+        EXPECT_EQ(store->savePreset(state, c.name, userPresetsIndex()), c.accepted);
+        EXPECT_EQ(AppFolders::directChild(temp.file("User Presets"), PresetFile::fileNameFor(c.name))
+                      .existsAsFile(),
+                  c.accepted);
+    }
+}
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F(PresetFileTest, NameStartingWithTildeIsWrittenInItsOwnFolderWhateverTheWorkingDirectory)
+{
+    scan();
+
+    // A working directory in which the name of the temporary file leads nowhere.
+    const auto workingDirectory = temp.getRoot().getChildFile("Working");
+    ASSERT_TRUE(workingDirectory.createDirectory().wasOk());
+    ASSERT_EQ(::symlink("/nonexistent/tovi/folder",
+                        (workingDirectory.getFullPathName() + "/~Home.tovipreset.part").toRawUTF8()),
+              0);
+
+    const auto previousWorkingDirectory = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE(workingDirectory.setAsCurrentWorkingDirectory());
+    auto state = makeState(300, 3);
+    const auto saved = store->savePreset(state, "~Home", userPresetsIndex());
+    previousWorkingDirectory.setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(fileContents("User Presets/~Home.tovipreset"), state);
+    EXPECT_EQ(store->getCurrentPreset().name, "~Home");
+}
+#endif
 
 TEST_F(PresetFileTest, FactoryCategoriesAreNeverWritten)
 {

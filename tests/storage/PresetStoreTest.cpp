@@ -311,3 +311,27 @@ TEST(PresetStoreNames, NameHashIsThe31MultiplierOverCodePoints)
         PresetStore::hashName(juce::CharPointer_UTF8("Ch\xc5\x93ur des \xc3\xa9l\xc3\xa8ves \xe2\x99\xaa")),
         referenceHash(U"Ch\u0153ur des \u00e9l\u00e8ves \u266a"));
 }
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F(PresetStoreTest, ScanPassesOverEntriesThatAreNotUtf8OrNotRegularFiles)
+{
+    using storage_test::EntryKind;
+    using storage_test::makeRawEntry;
+
+    addPreset("Factory Presets/01_General/01_Mixed Voices.tovipreset");
+    addPreset("User Presets/Mine.tovipreset");
+    const auto general = temp.file("Factory Presets/01_General");
+    const auto userPresets = temp.file("User Presets");
+
+    // An empty file and a category folder named in Windows-1252, and a FIFO with a preset's name.
+    ASSERT_TRUE(makeRawEntry(general, "\x80.tovipreset", EntryKind::emptyFile));
+    ASSERT_TRUE(makeRawEntry(temp.file("Factory Presets"), "02_\x80", EntryKind::folder));
+    ASSERT_TRUE(makeRawEntry(userPresets, "Pipe.tovipreset", EntryKind::fifo));
+
+    scan();
+
+    EXPECT_EQ(categoryNames(), juce::StringArray({"General", "User Presets"}));
+    EXPECT_EQ(presetNames(0), juce::StringArray({"Mixed Voices"}));
+    EXPECT_EQ(presetNames(1), juce::StringArray({"Mine"}));
+}
+#endif

@@ -1,11 +1,21 @@
 #pragma once
 
 #include "storage/PresetFile.h"
+#include "tests/support/UniqueTempFolder.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
+#include <string>
+#include <system_error>
+
+#if JUCE_LINUX || JUCE_MAC
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace storage_test
 {
@@ -15,14 +25,14 @@ namespace storage_test
 class TempDataFolder
 {
 public:
-    TempDataFolder()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("tovi_storage_test_" + juce::Uuid().toDashedString()))
-    {
-        root.createDirectory();
-    }
+    TempDataFolder() : root(createUniqueTempFolder("tovi_storage_test_")) {}
 
-    ~TempDataFolder() { root.deleteRecursively(); }
+    // Removed without JUCE's directory iterator, which cannot list the names some tests make.
+    ~TempDataFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(root.getFullPathName().toStdString(), error);
+    }
 
     TempDataFolder(const TempDataFolder&) = delete;
     TempDataFolder& operator=(const TempDataFolder&) = delete;
@@ -62,6 +72,36 @@ public:
 private:
     juce::File root;
 };
+
+#if JUCE_LINUX || JUCE_MAC
+enum class EntryKind
+{
+    emptyFile,
+    folder,
+    fifo
+};
+
+// Makes an entry that JUCE cannot make: one whose name is raw bytes (not necessarily UTF-8), or a FIFO.
+inline bool makeRawEntry(const juce::File& folder, const std::string& name, EntryKind kind)
+{
+    const auto path = folder.getFullPathName().toStdString() + "/" + name;
+
+    switch (kind)
+    {
+        case EntryKind::emptyFile:
+        {
+            const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+            return descriptor >= 0 && ::close(descriptor) == 0;
+        }
+        case EntryKind::folder:
+            return ::mkdir(path.c_str(), 0755) == 0;
+        case EntryKind::fifo:
+            return ::mkfifo(path.c_str(), 0644) == 0;
+    }
+
+    return false;
+}
+#endif
 
 inline void putLittleEndian(std::uint32_t value, char* destination)
 {

@@ -1,5 +1,7 @@
 #include "tests/support/TestDataFolder.h"
 
+#include "tests/support/UniqueTempFolder.h"
+
 #ifndef TOVI_GENERATED_DATA_DIR
 #error "tests/CMakeLists.txt passes the generated data folder as TOVI_GENERATED_DATA_DIR"
 #endif
@@ -11,9 +13,8 @@ juce::File TestDataFolder::getGeneratedDataFolder()
 
 TestDataFolder::TestDataFolder(Contents contents)
 {
-    root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-               .getNonexistentChildFile("tovi-test-data-", "", false);
-    complete = root.createDirectory().wasOk();
+    root = createUniqueTempFolder("tovi-test-data-");
+    complete = root != juce::File();
 
     const juce::File source = getGeneratedDataFolder();
     if (contents.wavelets)

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// A complete data folder in a temporary directory, laid out from the wavelets and factory presets
+// A complete data folder in a temporary directory of its own, laid out from the wavelets and factory presets
 // that the build generated: "Factory Presets"/<category>/..., "User Presets" (empty) and
 // "appdata"/"Wavelets"/*.wlt. Removed again when the object goes. Tests point AppFolders (or
 // anything else that takes a data folder) at getRoot() and never touch the machine's own folder.
