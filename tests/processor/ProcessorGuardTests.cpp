@@ -287,6 +287,7 @@ TEST(ProcessorWavelets, AFileWithOneFlawIsRejectedWithoutReplacingTheRunningSet)
              putFloatAt(file, recordOffsets(file)[3] + recordSmoothedFrequencyOffset,
                         WaveletSets::lowestFrequency * 0.5f);
          }},
+        // The step frequency leaves out four records at each end, so this file fails that rule too.
         {"one record fewer than the least", [](juce::MemoryBlock& file)
          { file.setSize(recordOffsets(file)[(size_t)WaveletSets::minRecordsPerFile - 1]); }},
     };
