@@ -28,6 +28,9 @@ constexpr float fixedLowPassHz = 12000.0f, fixedLowPassQ = 0.8f;
 constexpr float airShelfHz = 5600.0f, airShelfQ = 0.8f;
 constexpr float nosePeakHz = 2500.0f, nosePeakQ = 1.0f;
 constexpr float twoVoiceGain = 0.707f;
+// The rooms convolve in pieces of at most this many samples: JUCE's fallback FFT takes its scratch
+// space from the heap from 32,768 points (the FFT of a 10,000-sample piece) and from the stack below.
+constexpr int roomBlockSamples = 2048;
 // Every filter corner stays below this fraction of the sample rate, so low host rates stay stable.
 constexpr double maxCornerFraction = 0.45;
 
@@ -140,7 +143,11 @@ void FennorAudioProcessor::applyStartUpPreset()
 
 float FennorAudioProcessor::normalisedValue(int index) const noexcept
 {
-    return parameters[(size_t)index]->getValue();
+    // A host may automate a value that is not a number (the 0..1 clamp lets NaN through): every
+    // reader takes the parameter's default instead, so no filter or voice state keeps it.
+    const auto* parameter = static_cast<const juce::AudioProcessorParameter*>(parameters[(size_t)index]);
+    const float value = parameter->getValue();
+    return std::isfinite(value) ? value : parameter->getDefaultValue();
 }
 
 float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
@@ -190,7 +197,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
     outputGainSmoother.setRampLength(activationRampLength);
     outputGainSmoother.jumpTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
 
-    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)chunkSamples, 2};
+    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)juce::jmin(chunkSamples, roomBlockSamples), 2};
     for (auto& convolution : roomConvolutions)
         convolution.prepare(spec);
     roomsPrepared = true;
@@ -284,7 +291,11 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
         float* sends[2] = {sendLeft, sendRight};
         juce::dsp::AudioBlock<float> block(sends, 2, (size_t)n);
         const int room = juce::jlimit(0, numRooms - 1, roomIndex.load(std::memory_order_relaxed));
-        roomConvolutions[(size_t)room].process(juce::dsp::ProcessContextReplacing<float>(block));
+        for (int start = 0; start < n; start += roomBlockSamples)
+        {
+            auto piece = block.getSubBlock((size_t)start, (size_t)juce::jmin(roomBlockSamples, n - start));
+            roomConvolutions[(size_t)room].process(juce::dsp::ProcessContextReplacing<float>(piece));
+        }
     }
 
     for (int i = 0; i < n; ++i)

@@ -94,6 +94,61 @@ void WaveSynth::setLegatoEnabled(bool enabled)
     legatoEnabled.store(enabled, std::memory_order_release);
 }
 
+juce::SynthesiserVoice* WaveSynth::findVoiceToSteal(juce::SynthesiserSound* soundToPlay, int,
+                                                    int midiNoteNumber) const
+{
+    jassert(!voices.isEmpty());
+    jassert(voices.size() <= maxStealableVoices);
+
+    // Spared unless nothing else is left: the lowest and highest notes not yet released.
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    // Oldest first; sorted after each insertion as JUCE does, so ties fall the same way.
+    const auto startedEarlier = [](const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) noexcept
+    { return a->wasStartedBefore(*b); };
+    int count = 0;
+    for (auto* voice : voices)
+    {
+        if (count == maxStealableVoices || !voice->canPlaySound(soundToPlay))
+            continue;
+
+        stealCandidates[static_cast<size_t>(count++)] = voice;
+        std::sort(stealCandidates.begin(), stealCandidates.begin() + count, startedEarlier);
+
+        if (!voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    if (top == low)
+        top = nullptr;
+
+    const auto first = stealCandidates.begin();
+    const auto last = first + count;
+    const auto oldestWhere = [first, last](auto&& condition) noexcept -> juce::SynthesiserVoice*
+    {
+        const auto found = std::find_if(first, last, condition);
+        return found != last ? *found : nullptr;
+    };
+
+    if (auto* voice = oldestWhere([=](auto* v) { return v->getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return voice;
+    if (auto* voice = oldestWhere([=](auto* v) { return v != low && v != top && v->isPlayingButReleased(); }))
+        return voice;
+    if (auto* voice = oldestWhere([=](auto* v) { return v != low && v != top && !v->isKeyDown(); }))
+        return voice;
+    if (auto* voice = oldestWhere([=](auto* v) { return v != low && v != top; }))
+        return voice;
+
+    return top != nullptr ? top : low;
+}
+
 void WaveSynth::handleMidiEvent(const juce::MidiMessage& message)
 {
     if (message.getRawDataSize() > 0 && message.getRawData()[0] < systemStatus)

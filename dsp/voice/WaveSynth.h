@@ -74,8 +74,17 @@ public:
 
     static float keyPosition(int midiNoteNumber) noexcept;
 
+    // The most voices the allocation-free steal considers; voices added beyond it are never stolen.
+    static constexpr int maxStealableVoices = 64;
+
 protected:
     void handleMidiEvent(const juce::MidiMessage& message) override;
+
+    // JUCE's choice of voice (a note already on the key, then the oldest released voice, then the
+    // oldest voice without a key down, sparing the lowest and highest held notes), made in a
+    // fixed list: JUCE's own empties and regrows a heap array on every steal.
+    juce::SynthesiserVoice* findVoiceToSteal(juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                             int midiNoteNumber) const override;
 
 private:
     struct Controller
@@ -108,6 +117,7 @@ private:
     float legatoVelocity = 0.5f;
     std::array<int, heldNoteCapacity> heldNotes{};
     int heldNoteSize = 0;
+    mutable std::array<juce::SynthesiserVoice*, maxStealableVoices> stealCandidates{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveSynth)
 };

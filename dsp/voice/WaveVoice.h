@@ -103,6 +103,7 @@ public:
         return *masterPlayers[static_cast<size_t>(layer)];
     }
     float getPitchBend() const noexcept { return pitchBend; }
+    const Biquad& getBodyFilter() const noexcept { return bodyFilter; }
 
 private:
     float parameter(int index) const noexcept { return parameters[index]; }

@@ -504,6 +504,54 @@ TEST(ReverbEngine, NewSampleRateRecomputesTheEqualisers)
                            makeLowShelf(Float4(96000.0f), frequency, q, gain));
 }
 
+TEST(ReverbEngine, PreparedAtAnotherRateFirstItSoundsAsIfPreparedOnlyAtTheNewRate)
+{
+    // Both equalisers active and away from flat, so stale coefficients would show in the output.
+    const auto configure = [](ReverbEngine& engine)
+    {
+        engine.setPreEqType(2);
+        engine.setPreEqFrequency(3000.0f);
+        engine.setPreEqQ(2.0f);
+        engine.setPreEqGain(9.0f);
+        engine.setPostEqType(1);
+        engine.setPostEqFrequency(300.0f);
+        engine.setPostEqQ(1.0f);
+        engine.setPostEqGain(-9.0f);
+    };
+
+    // The equalisers' glides end at the first rate, before the second prepare. The silences last
+    // 0.1 s at each rate, so the modulated combs reach the same phase in both engines.
+    auto changed = makeEngine();
+    configure(*changed);
+    changed->prepare(44100.0f);
+    Channels silenceAt44100(2, 4410);
+    render(*changed, silenceAt44100);
+    changed->prepare(96000.0f);
+    settle(*changed);
+
+    auto direct = makeEngine();
+    configure(*direct);
+    direct->prepare(96000.0f);
+    Channels silenceAt96000(2, 9600);
+    render(*direct, silenceAt96000);
+    settle(*direct);
+
+    Channels a = noise(2, 8192, 21);
+    Channels b = a;
+    render(*direct, a);
+    render(*changed, b);
+    for (int c = 0; c < 2; ++c)
+    {
+        double difference = 0.0, energy = 0.0;
+        for (int i = 0; i < a.size(); ++i)
+        {
+            difference += (double)(a[c][i] - b[c][i]) * (a[c][i] - b[c][i]);
+            energy += (double)a[c][i] * a[c][i];
+        }
+        EXPECT_LT(std::sqrt(difference / energy), 1e-3) << "channel " << c;
+    }
+}
+
 //==============================================================================
 // Rates and layouts
 
@@ -641,15 +689,21 @@ TEST(ReverbEngine, ToneSettingsFromTheMessageThreadArriveAtBlockStarts)
             done = true;
         });
 
-    Channels block = noise(2, blockSize, 11);
+    // Fresh input every block (rendering in place would feed each block the last one's output), and
+    // no assertion before the join: a failure must not leave the thread running.
+    const Channels input = noise(2, blockSize, 11);
+    Channels block = input;
+    bool everyBlockFinite = true;
     while (!done)
     {
+        block = input;
         render(*engine, block);
         for (const auto& channel : block.data)
             for (float sample : channel)
-                ASSERT_TRUE(std::isfinite(sample));
+                everyBlockFinite = everyBlockFinite && std::isfinite(sample);
     }
     messageThread.join();
+    EXPECT_TRUE(everyBlockFinite);
 
     engine->setAlgorithm(2);
     engine->setPostEqType(3);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -280,6 +281,23 @@ TEST_F(WaveVoiceTest, RandomPanAlternatesSidesFromNoteToNote)
         EXPECT_GE(attenuated, 0.0f);
         EXPECT_LE(attenuated, 1.0f);
     }
+}
+
+TEST_F(WaveVoiceTest, RandomPanLeansByItsOwnDrawEvenWithoutVoiceRandomness)
+{
+    // "Voice Randomness" is 0 here: the lean still comes from the pan's own draw, scaled by the width.
+    rig.parameter(P::spatialType) = 0.0f;
+    rig.parameter(P::spatialWidth) = 0.5f;
+    addVoice();
+    float deepest = 1.0f;
+    for (int n = 0; n < 8; ++n)
+    {
+        voice->startNote(60, 1.0f, nullptr, 8192);
+        const float attenuated = std::min(voice->getPanLeft(0), voice->getPanRight(0));
+        EXPECT_GE(attenuated, 0.5f) << n;
+        deepest = std::min(deepest, attenuated);
+    }
+    EXPECT_LT(deepest, 0.95f);
 }
 
 TEST_F(WaveVoiceTest, StopNoteReleasesOnceOrCutsAtOnce)
