@@ -99,7 +99,7 @@ TEST(ProcessorHostBlocks, NotesInTheLaterPiecesOfALongBlockSoundAtTheirSamples)
 
     // All four in one block: each takes its own voice.
     ProcessorRig rig({}, 48000.0, longBlock);
-    rig.processor->getSynth().setLegatoEnabled(false);
+    rig.processor->setLegatoEnabled(false);
     Events chord;
     for (int i = 0; i < 4; ++i)
         chord.push_back({starts[i], juce::MidiMessage::noteOn(1, 48 + 5 * i, (juce::uint8)100)});
@@ -117,7 +117,7 @@ TEST(ProcessorLowRates, ToneFiltersAtTheirExtremesStayStableAndBelowTheRateAt220
             {
                 ProcessorRig rig({}, rate, 512);
                 auto& p = *rig.processor;
-                p.getSynth().setLegatoEnabled(false);
+                p.setLegatoEnabled(false);
                 setNormalised(p, ParameterIndex::air, air);
                 setNormalised(p, ParameterIndex::nose, nose);
                 setNormalised(p, ParameterIndex::body, body);
@@ -173,7 +173,7 @@ TEST(ProcessorHostileInput, AutomationToNotANumberAndBackLeavesEveryParameterFin
 {
     ProcessorRig rig({}, 48000.0, 256);
     auto& p = *rig.processor;
-    p.getSynth().setLegatoEnabled(false);
+    p.setLegatoEnabled(false);
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
 
     for (int index = 0; index < numParameters; ++index)
@@ -185,7 +185,7 @@ TEST(ProcessorHostileInput, AutomationToNotANumberAndBackLeavesEveryParameterFin
         setNormalised(p, index, notANumber);
         const auto during = rig.render(0.02, notes);
         juce::MemoryBlock state;
-        p.writeState(state, false);
+        p.writeState(state, StateBlock::Form::host);
         setNormalised(p, index, before);
         const auto after = rig.render(0.05, {});
 

@@ -244,7 +244,7 @@ TEST(ProcessorRealTime, BlocksMakeNoHeapCallsWhileVoicesAreStolenAndSettingsChan
     for (int step = 0; step < 8; ++step)
     {
         changeSelections(p, step);
-        p.getSynth().setLegatoEnabled(step % 2 == 0);
+        p.setLegatoEnabled(step % 2 == 0);
         fillBusyBlock(midi, hostMaximumBlock);
         p.processBlock(longBuffer, midi);
     }
@@ -252,7 +252,7 @@ TEST(ProcessorRealTime, BlocksMakeNoHeapCallsWhileVoicesAreStolenAndSettingsChan
     HeapCallCounter counter;
     for (const bool legato : {false, true, false})
     {
-        uncounted([&] { p.getSynth().setLegatoEnabled(legato); });
+        uncounted([&] { p.setLegatoEnabled(legato); });
         for (int block = 0; block < 120; ++block)
         {
             midi.clear();

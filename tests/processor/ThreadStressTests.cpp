@@ -44,9 +44,8 @@ TEST(ProcessorThreads, MessageThreadChangesWhileTheAudioThreadRendersAreHandedOv
     int round = 0;
     while (std::chrono::steady_clock::now() < end || round < 40)
     {
-        auto& synth = p.getSynth();
-        synth.setLegatoEnabled(round % 2 == 0);
-        synth.setLearnSwitch(round % 2, round % 3 != 0);
+        p.setLegatoEnabled(round % 2 == 0);
+        p.setLearnSwitch(round % 2, round % 3 != 0);
         p.setReverbTone(round % ReverbTones::numTones);
         p.setRoom(round % FennorAudioProcessor::numRooms);
         p.setLfoShape(round % FennorAudioProcessor::numLfoShapes, round % FennorAudioProcessor::numLfoShapes,
