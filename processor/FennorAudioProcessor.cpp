@@ -28,8 +28,9 @@ constexpr float fixedLowPassHz = 12000.0f, fixedLowPassQ = 0.8f;
 constexpr float airShelfHz = 5600.0f, airShelfQ = 0.8f;
 constexpr float nosePeakHz = 2500.0f, nosePeakQ = 1.0f;
 constexpr float twoVoiceGain = 0.707f;
-// Every filter corner stays below this fraction of the sample rate, so low host rates stay stable.
-constexpr double maxCornerFraction = 0.45;
+// The room and the reverb return at full "Room Level" and "Reverb Level".
+constexpr float roomGainPerLevel = 3.0f;
+constexpr float reverbReturnPerLevel = 2.0f;
 
 const char* const lfoCurveResources[EngineControl::numLfoShapes] = {"COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv",
                                                                     "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
@@ -175,9 +176,9 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
         makeLowPassWithQ(rate4, Float4(cornerBelowNyquist(fixedLowPassHz, rate)), Float4(fixedLowPassQ)));
 
     reverbReturnSmoother.setRampLength(activationRampLength);
-    reverbReturnSmoother.jumpTo(2.0f * normalisedValue(ParameterIndex::reverbLevel));
+    reverbReturnSmoother.jumpTo(reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel));
     roomLevelSmoother.setRampLength(activationRampLength);
-    roomLevelSmoother.jumpTo(3.0f * normalisedValue(ParameterIndex::roomLevel));
+    roomLevelSmoother.jumpTo(roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel));
 
     reverb.prepare((float)rate);
 
@@ -257,8 +258,8 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     const long voices = std::lround(parameterSnapshot[ParameterIndex::numVoices]);
     const float outputGain =
         normalisedValue(ParameterIndex::outputGain) * (voices == 2 ? twoVoiceGain : 1.0f);
-    const float reverbReturn = 2.0f * normalisedValue(ParameterIndex::reverbLevel);
-    const float roomLevel = 3.0f * normalisedValue(ParameterIndex::roomLevel);
+    const float reverbReturn = reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel);
+    const float roomLevel = roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel);
     for (auto* smoother : {&outputGainSmoother, &reverbReturnSmoother, &roomLevelSmoother})
         smoother->setRampLength(n);
     outputGainSmoother.setTarget(outputGain);

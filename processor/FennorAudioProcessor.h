@@ -12,6 +12,7 @@
 #include "dsp/core/LinearSmoother.h"
 #include "dsp/reverb/ReverbEngine.h"
 #include "dsp/voice/WaveSynth.h"
+#include "dsp/voice/WaveVoice.h"
 #include "dsp/voice/WaveletStepMap.h"
 #include "processor/EngineControl.h"
 #include "processor/ExactFloatParameter.h"
@@ -46,7 +47,8 @@ public:
     static constexpr int numVoices = 24;
     static constexpr int sendBufferSamples = 16000;
     // Host blocks are cut into pieces no longer than the voices' work buffers.
-    static constexpr int maxChunkSamples = 10000;
+    static constexpr int maxChunkSamples = WaveVoice::maxBlockSamples;
+    static_assert(sendBufferSamples >= maxChunkSamples, "a chunk's sends must fit the send buffers");
 
     FennorAudioProcessor();
     explicit FennorAudioProcessor(const Environment& environment);

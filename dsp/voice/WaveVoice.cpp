@@ -54,9 +54,6 @@ constexpr float fluctuationKeepExponent = 0.3f;
 
 constexpr float highestDynamicsPosition = 0.999f;
 constexpr float bodyFrequencyLimit = 10000.0f;
-// Filter corners stay below this fraction of the sample rate, so hosts running below 44.1 kHz stay
-// stable.
-constexpr double maxCornerFraction = 0.45;
 constexpr float bodyQ = 0.5f;
 constexpr float bodyRangeDecibels = 24.0f;
 constexpr float bodyOffsetDecibels = 12.0f;
