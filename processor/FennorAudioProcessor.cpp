@@ -176,9 +176,9 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
         makeLowPassWithQ(rate4, Float4(cornerBelowNyquist(fixedLowPassHz, rate)), Float4(fixedLowPassQ)));
 
     reverbReturnSmoother.setRampLength(activationRampLength);
-    reverbReturnSmoother.jumpTo(reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel));
+    reverbReturnSmoother.snapTo(reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel));
     roomLevelSmoother.setRampLength(activationRampLength);
-    roomLevelSmoother.jumpTo(roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel));
+    roomLevelSmoother.snapTo(roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel));
 
     reverb.prepare((float)rate);
 
@@ -189,7 +189,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
     // difference shows only as a ramp over the first block after activation with two voices.
     const long voices = juce::jmax(1L, std::lround(parameterSnapshot[ParameterIndex::numVoices]));
     outputGainSmoother.setRampLength(activationRampLength);
-    outputGainSmoother.jumpTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
+    outputGainSmoother.snapTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
 
     const juce::dsp::ProcessSpec spec{rate, (juce::uint32)chunkSamples, 2};
     for (auto& convolution : roomConvolutions)
