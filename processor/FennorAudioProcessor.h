@@ -87,9 +87,6 @@ public:
     void writeState(juce::MemoryBlock& destination, StateBlock::Form form);
     void readState(const void* data, int size, StateBlock::Form form);
 
-    // The reverb tone's settings from a tone block (27 words); message thread.
-    void applyReverbTone(const void* data, int size);
-
     // The chain after the voices, on a stereo block of at most maxChunkSamples: tone filters, sends,
     // room, reverb, return, output gain and peak meters. processBlock runs it after the synthesiser.
     void processOutputChain(float* left, float* right, int numSamples) noexcept;
@@ -139,6 +136,8 @@ private:
     static BusesProperties makeBusesProperties();
 
     void refreshParameterSnapshot() noexcept;
+    // The reverb tone's settings from a tone block (27 words); message thread.
+    void applyReverbTone(const void* data, int size);
     void loadRooms();
     void applyStartUpPreset();
     float normalisedValue(int index) const noexcept;
