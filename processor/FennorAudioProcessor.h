@@ -119,8 +119,10 @@ public:
     SettingsStore& getSettingsStore() noexcept override { return settingsStore; }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept override { return *this; }
 
-    // --- Read-only views for tests, benchmarks and tools ----------------------------------------
+    // The host parameter of `index` as its own type, or nullptr outside 0 to 64.
     ExactFloatParameter* getParameterObject(int index) const noexcept;
+
+    // --- Read-only views for tests, benchmarks and tools ----------------------------------------
     const ParameterSnapshot& getParameterSnapshot() const noexcept { return parameterSnapshot; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     int getStepCount() const noexcept { return stepCount; }
