@@ -14,6 +14,9 @@ class SettingsStore;
 class EngineControl
 {
 public:
+    static constexpr int numWaveletSets = 3; // "Mixed", "Male", "Female"
+    static constexpr int numReverbTones = 6; // "Normal", "Dark", "Bright", "Cold", "Warm", "Boomy"
+    static constexpr int numRooms = 5;       // "Wooden", "Bright", "Spacey", "Song Booth", "Closet"
     static constexpr int numLfoLanes = 4;    // 0 pitch, 1 vowel, 2 dynamics, 3 gain
     static constexpr int numLfoShapes = 4;   // "Sine", "Triangle", "Square", "Saw"
     static constexpr int numControllers = 2; // 0 "Ctrl1", 1 "Ctrl2"

@@ -28,79 +28,18 @@ constexpr float fixedLowPassHz = 12000.0f, fixedLowPassQ = 0.8f;
 constexpr float airShelfHz = 5600.0f, airShelfQ = 0.8f;
 constexpr float nosePeakHz = 2500.0f, nosePeakQ = 1.0f;
 constexpr float twoVoiceGain = 0.707f;
-// Every filter corner stays below this fraction of the sample rate, so low host rates stay stable.
-constexpr double maxCornerFraction = 0.45;
-
-// State block layout.
-constexpr int stateParameterBytes = numParameters * 4;
-constexpr int stateWordsAfterParameters = 10;
-constexpr int presetStateBytes = stateParameterBytes + stateWordsAfterParameters * 4;
+// The room and the reverb return at full "Room Level" and "Reverb Level".
+constexpr float roomGainPerLevel = 3.0f;
+constexpr float reverbReturnPerLevel = 2.0f;
 
 const char* const lfoCurveResources[EngineControl::numLfoShapes] = {"COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv",
                                                                     "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
-const char* const roomResources[FennorAudioProcessor::numRooms] = {
+const char* const roomResources[EngineControl::numRooms] = {
     "home_office_wav", "bright_room_wav", "large_room_wav", "studio_wav", "small_booth_wav"};
 
 float cornerBelowNyquist(float hertz, double sampleRate) noexcept
 {
     return (float)juce::jmin((double)hertz, maxCornerFraction * sampleRate);
-}
-
-// Reads the words of a state block: a read with fewer than 4 bytes left consumes them and yields 0.
-class StateReader
-{
-public:
-    StateReader(const void* data, int size) noexcept
-        : bytes(static_cast<const unsigned char*>(data)), size(data != nullptr ? juce::jmax(0, size) : 0)
-    {
-    }
-
-    bool hasMore() const noexcept { return position < size; }
-
-    juce::uint32 readWord() noexcept
-    {
-        if (size - position < 4)
-        {
-            position = size;
-            return 0;
-        }
-        const auto word = juce::ByteOrder::littleEndianInt(bytes + position);
-        position += 4;
-        return word;
-    }
-
-    int readInt() noexcept { return (int)readWord(); }
-
-    float readFloat() noexcept
-    {
-        const juce::uint32 word = readWord();
-        float value;
-        std::memcpy(&value, &word, sizeof(value));
-        return value;
-    }
-
-private:
-    const unsigned char* bytes;
-    int size;
-    int position = 0;
-};
-
-void appendWord(juce::MemoryOutputStream& out, juce::uint32 word)
-{
-    out.writeInt((int)word); // JUCE writes little-endian
-}
-
-// Controller sources come from outside (host chunks, preset files): a MIDI controller number or one
-// of the two special sources; anything else is the controller's default.
-bool isControllerSource(int source) noexcept
-{
-    return source == WaveSynth::channelPressureSource || source == WaveSynth::keyPositionSource ||
-           (source >= 0 && source < 128);
-}
-
-int sanitiseControllerSource(int source, int fallback) noexcept
-{
-    return isControllerSource(source) ? source : fallback;
 }
 
 AppFolders makeAppFolders(const juce::File& dataFolder)
@@ -190,14 +129,14 @@ void FennorAudioProcessor::applyStartUpPreset()
         if (auto block = presetStore.loadPresetData(current.categoryIndex, current.presetIndex))
         {
             if (block->getSize() > 0)
-                readState(block->getData(), (int)block->getSize(), true);
+                readState(block->getData(), (int)block->getSize(), StateBlock::Form::preset);
             return;
         }
     }
 
     int size = 0;
     const char* state = Resources::getNamedResource(defaultStateResource, size);
-    readState(state, size, false);
+    readState(state, size, StateBlock::Form::host);
 }
 
 float FennorAudioProcessor::normalisedValue(int index) const noexcept
@@ -237,9 +176,9 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
         makeLowPassWithQ(rate4, Float4(cornerBelowNyquist(fixedLowPassHz, rate)), Float4(fixedLowPassQ)));
 
     reverbReturnSmoother.setRampLength(activationRampLength);
-    reverbReturnSmoother.jumpTo(2.0f * normalisedValue(ParameterIndex::reverbLevel));
+    reverbReturnSmoother.snapTo(reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel));
     roomLevelSmoother.setRampLength(activationRampLength);
-    roomLevelSmoother.jumpTo(3.0f * normalisedValue(ParameterIndex::roomLevel));
+    roomLevelSmoother.snapTo(roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel));
 
     reverb.prepare((float)rate);
 
@@ -250,7 +189,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
     // difference shows only as a ramp over the first block after activation with two voices.
     const long voices = juce::jmax(1L, std::lround(parameterSnapshot[ParameterIndex::numVoices]));
     outputGainSmoother.setRampLength(activationRampLength);
-    outputGainSmoother.jumpTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
+    outputGainSmoother.snapTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
 
     const juce::dsp::ProcessSpec spec{rate, (juce::uint32)chunkSamples, 2};
     for (auto& convolution : roomConvolutions)
@@ -319,8 +258,8 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     const long voices = std::lround(parameterSnapshot[ParameterIndex::numVoices]);
     const float outputGain =
         normalisedValue(ParameterIndex::outputGain) * (voices == 2 ? twoVoiceGain : 1.0f);
-    const float reverbReturn = 2.0f * normalisedValue(ParameterIndex::reverbLevel);
-    const float roomLevel = 3.0f * normalisedValue(ParameterIndex::roomLevel);
+    const float reverbReturn = reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel);
+    const float roomLevel = roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel);
     for (auto* smoother : {&outputGainSmoother, &reverbReturnSmoother, &roomLevelSmoother})
         smoother->setRampLength(n);
     outputGainSmoother.setTarget(outputGain);
@@ -400,7 +339,7 @@ juce::AudioProcessorParameter* FennorAudioProcessor::getHostParameter(int index)
 
 void FennorAudioProcessor::setControllerSource(int controller, int source) noexcept
 {
-    if (isControllerSource(source))
+    if (StateBlock::isControllerSource(source))
         synth.setControllerSource(controller, source);
 }
 
@@ -436,13 +375,13 @@ void FennorAudioProcessor::setEnvelopePage(int page) noexcept
 
 void FennorAudioProcessor::writePresetState(juce::MemoryBlock& destination)
 {
-    writeState(destination, true);
+    writeState(destination, StateBlock::Form::preset);
 }
 
 void FennorAudioProcessor::readPresetState(const void* data, int size)
 {
     if (size != 0)
-        readState(data, size, true);
+        readState(data, size, StateBlock::Form::preset);
 }
 
 //==============================================================================
@@ -453,13 +392,13 @@ juce::AudioProcessorEditor* FennorAudioProcessor::createEditor()
 
 void FennorAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    writeState(destination, false);
+    writeState(destination, StateBlock::Form::host);
 }
 
 void FennorAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (sizeInBytes != 0)
-        readState(data, sizeInBytes, false);
+        readState(data, sizeInBytes, StateBlock::Form::host);
 }
 
 bool FennorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -468,81 +407,52 @@ bool FennorAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 }
 
 //==============================================================================
-void FennorAudioProcessor::writeState(juce::MemoryBlock& destination, bool forPreset)
+void FennorAudioProcessor::writeState(juce::MemoryBlock& destination, StateBlock::Form form)
 {
-    juce::MemoryOutputStream out(destination, true);
+    StateBlock::Contents contents;
     for (int i = 0; i < numParameters; ++i)
-        out.writeFloat(normalisedValue(i));
-
-    appendWord(out, synth.isLegatoEnabled() ? 1u : 0u);
-    appendWord(out, (juce::uint32)reverbToneIndex.load());
+        contents.parameters[(size_t)i] = normalisedValue(i);
+    contents.parameterCount = numParameters;
+    contents.legato = synth.isLegatoEnabled();
+    contents.reverbTone = reverbToneIndex.load();
     for (int lane = 0; lane < numLfoLanes; ++lane)
-        appendWord(out, (juce::uint32)lfoShapeIndices[(size_t)lane].load());
-    appendWord(out, (juce::uint32)waveletSetIndex.load());
-    appendWord(out, (juce::uint32)synth.getControllerSource(0));
-    appendWord(out, (juce::uint32)synth.getControllerSource(1));
-    appendWord(out, (juce::uint32)roomIndex.load());
+        contents.lfoShapes[(size_t)lane] = lfoShapeIndices[(size_t)lane].load();
+    contents.waveletSet = waveletSetIndex.load();
+    for (int controller = 0; controller < numControllers; ++controller)
+        contents.controllerSources[(size_t)controller] = synth.getControllerSource(controller);
+    contents.room = roomIndex.load();
 
-    if (!forPreset && presetStore.getCurrentPreset().valid)
+    if (form == StateBlock::Form::host && presetStore.getCurrentPreset().valid)
     {
-        const PresetHashes hashes = presetStore.getCurrentPresetHashes();
-        appendWord(out, (juce::uint32)hashes.category);
-        appendWord(out, (juce::uint32)hashes.preset);
+        contents.hasPresetHashes = true;
+        contents.presetHashes = presetStore.getCurrentPresetHashes();
     }
-    out.flush();
+    StateBlock::write(destination, contents, form);
 }
 
-void FennorAudioProcessor::readState(const void* data, int size, bool isPreset)
+void FennorAudioProcessor::readState(const void* data, int size, StateBlock::Form form)
 {
-    StateReader reader(data, size);
+    const StateBlock::Contents contents = StateBlock::read(data, size, form);
 
-    // Words from outside: a value that is not a number becomes the parameter's default, and every
-    // value is kept within 0..1.
-    for (int i = 0; i < numParameters && reader.hasMore(); ++i)
-    {
-        float value = reader.readFloat();
-        if (!std::isfinite(value))
-            value = parameters[(size_t)i]->getDefaultValue();
-        parameters[(size_t)i]->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, value));
-    }
+    for (int i = 0; i < contents.parameterCount; ++i)
+        parameters[(size_t)i]->setValueNotifyingHost(contents.parameters[(size_t)i]);
 
-    synth.setLegatoEnabled(reader.readInt() != 0);
-
-    const int tone = reader.readInt();
-    setReverbTone(tone >= 0 && tone < ReverbTones::numTones ? tone : 0);
-
+    synth.setLegatoEnabled(contents.legato);
+    setReverbTone(contents.reverbTone);
     for (int lane = 0; lane < numLfoLanes; ++lane)
-    {
-        const int shape = reader.readInt();
-        setLfoShape(shape >= 0 && shape < numLfoShapes ? shape : 0, lane, false);
-    }
+        setLfoShape(contents.lfoShapes[(size_t)lane], lane, false);
     lfoShapes.rebuildTable();
+    loadWaveletSet(contents.waveletSet);
 
-    loadWaveletSet(reader.readInt());
+    if (contents.hasControllerSources)
+        for (int controller = 0; controller < numControllers; ++controller)
+            synth.setControllerSource(controller, contents.controllerSources[(size_t)controller]);
+    if (contents.hasRoom)
+        setRoom(contents.room);
 
-    if (reader.hasMore())
-    {
-        const int source1 = reader.readInt();
-        const int source2 = reader.readInt();
-        if (!isPreset)
-        {
-            synth.setControllerSource(0, sanitiseControllerSource(source1, WaveSynth::defaultCtrl1Source));
-            synth.setControllerSource(1, sanitiseControllerSource(source2, WaveSynth::defaultCtrl2Source));
-        }
-        if (reader.hasMore())
-        {
-            const int room = reader.readInt();
-            setRoom(room);
-        }
-    }
-
-    if (!isPreset && reader.hasMore())
-    {
-        const auto categoryHash = (juce::int32)reader.readInt();
-        const auto presetHash = (juce::int32)reader.readInt();
-        if (!presetStore.selectPresetByHash(categoryHash, presetHash))
-            presetStore.invalidateCurrentPreset();
-    }
+    if (contents.hasPresetHashes &&
+        !presetStore.selectPresetByHash(contents.presetHashes.category, contents.presetHashes.preset))
+        presetStore.invalidateCurrentPreset();
 
     sendChangeMessage();
 }
@@ -589,9 +499,11 @@ void FennorAudioProcessor::setLfoShape(int shape, int lane, bool rebuild)
 
     // The resource's bytes need not be aligned for floats.
     float pairs[LfoShapeSet::curveResourceBytes / sizeof(float)];
-    StateReader reader(data, size);
-    for (float& value : pairs)
-        value = reader.readFloat();
+    for (size_t i = 0; i < std::size(pairs); ++i)
+    {
+        const juce::uint32 bits = juce::ByteOrder::littleEndianInt(data + i * sizeof(float));
+        std::memcpy(&pairs[i], &bits, sizeof(float));
+    }
     lfoShapes.setCurve(pairs, lane, rebuild);
 }
 

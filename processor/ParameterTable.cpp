@@ -100,6 +100,15 @@ float plainValueFromNormalised(int index, float normalisedValue) noexcept
     return spec.minValue + (spec.maxValue - spec.minValue) * normalisedValue;
 }
 
+float normalisedDefault(int index) noexcept
+{
+    if (index < 0 || index >= numParameters)
+        return 0.0f;
+    const ParameterSpec& spec = parameterTable[(std::size_t)index];
+    const float proportion = (spec.defaultValue - spec.minValue) / (spec.maxValue - spec.minValue);
+    return proportion < 0.0f ? 0.0f : (proportion > 1.0f ? 1.0f : proportion);
+}
+
 namespace
 {
 struct IdentifierTexts

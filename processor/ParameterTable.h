@@ -54,6 +54,9 @@ enum : int
 // "Pitch ADSR Weight" is the one row that does not follow its table range: it maps to -0.875 .. 3.
 float plainValueFromNormalised(int index, float normalisedValue) noexcept;
 
+// The normalised value (0 to 1) of parameter `index`'s default, as its host parameter reports it.
+float normalisedDefault(int index) noexcept;
+
 // The host identifier text: the decimal index followed directly by the name ("0Vowel").
 const char* parameterIdentifierText(int index) noexcept;
 

@@ -69,15 +69,30 @@ TEST(FennorAudioProcessorFrame, PublishesTheParametersWithTheirRangesAndDefaults
     for (int i = 0; i < numParameters; ++i)
     {
         const auto& spec = parameterTable[(size_t)i];
-        auto* parameter = dynamic_cast<juce::AudioParameterFloat*>(parameters[i]);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(parameters[i]);
         ASSERT_NE(parameter, nullptr);
         EXPECT_EQ(parameter->getParameterID(), juce::String(parameterIdentifierText(i)));
         EXPECT_EQ(parameter->getVersionHint(), 1);
         EXPECT_EQ(parameter->getName(100), juce::String(spec.name));
         EXPECT_TRUE(parameter->getLabel().isEmpty());
-        EXPECT_FLOAT_EQ(parameter->range.start, spec.minValue);
-        EXPECT_FLOAT_EQ(parameter->range.end, spec.maxValue);
-        EXPECT_EQ(parameter->range.interval, 0.0f);
+        EXPECT_FLOAT_EQ(parameter->getNormalisableRange().start, spec.minValue);
+        EXPECT_FLOAT_EQ(parameter->getNormalisableRange().end, spec.maxValue);
+        EXPECT_EQ(parameter->getNormalisableRange().interval, 0.0f);
+        EXPECT_EQ(normalisedDefaultOf(parameter), normalisedDefault(i)) << spec.name;
+
+        // Hosts see what a JUCE float parameter with the same arguments would show them.
+        juce::AudioParameterFloat reference({parameterIdentifierText(i), 1}, spec.name,
+                                            {spec.minValue, spec.maxValue}, spec.defaultValue);
+        const juce::AudioProcessorParameter& asHostSees = reference;
+        EXPECT_EQ(parameter->getNumSteps(), asHostSees.getNumSteps());
+        EXPECT_EQ(parameter->isDiscrete(), asHostSees.isDiscrete());
+        EXPECT_EQ(parameter->getCategory(), asHostSees.getCategory());
+        for (const float v : {0.0f, 0.3f, 1.0f})
+        {
+            EXPECT_EQ(parameter->getText(v, 0), asHostSees.getText(v, 0)) << spec.name;
+            EXPECT_EQ(parameter->getText(v, 4), asHostSees.getText(v, 4)) << spec.name;
+        }
+        EXPECT_FLOAT_EQ(parameter->getValueForText("0.5"), asHostSees.getValueForText("0.5")) << spec.name;
         EXPECT_NEAR(parameter->convertFrom0to1(normalisedDefaultOf(parameter)), spec.defaultValue, 1e-6f)
             << spec.name;
         EXPECT_NEAR(processor.getParameterSnapshot()[i],

@@ -16,10 +16,10 @@ Events oneNote(int key)
     return {{0, juce::MidiMessage::noteOn(1, key, (juce::uint8)100)}};
 }
 
-juce::MemoryBlock stateOf(FennorAudioProcessor& processor, bool forPreset)
+juce::MemoryBlock stateOf(FennorAudioProcessor& processor, StateBlock::Form form)
 {
     juce::MemoryBlock block;
-    processor.writeState(block, forPreset);
+    processor.writeState(block, form);
     return block;
 }
 
@@ -459,33 +459,33 @@ TEST(ProcessorState, RoundTripsEveryParameterAndSelection)
     a.setControllerSource(1, WaveSynth::keyPositionSource);
     a.setRoom(3);
 
-    const auto hostState = stateOf(a, false);
-    EXPECT_EQ(hostState.getSize(), 308u);
-    EXPECT_EQ(stateOf(a, true).getSize(), 300u);
-    EXPECT_EQ(wordAt(hostState, 300), PresetStore::hashName("General"));
-    EXPECT_EQ(wordAt(hostState, 304), PresetStore::hashName("Mixed Voices"));
+    const auto hostState = stateOf(a, StateBlock::Form::host);
+    EXPECT_EQ(hostState.getSize(), (size_t)StateBlock::hostFormBytes);
+    EXPECT_EQ(stateOf(a, StateBlock::Form::preset).getSize(), (size_t)StateBlock::presetFormBytes);
+    EXPECT_EQ(wordAt(hostState, StateBlock::categoryHashOffset), PresetStore::hashName("General"));
+    EXPECT_EQ(wordAt(hostState, StateBlock::presetHashOffset), PresetStore::hashName("Mixed Voices"));
 
     ProcessorRig second;
     auto& b = *second.processor;
     b.setStateInformation(hostState.getData(), (int)hostState.getSize());
-    EXPECT_EQ(stateOf(b, false), hostState);
+    EXPECT_EQ(stateOf(b, StateBlock::Form::host), hostState);
     EXPECT_EQ(b.getWaveletSetIndex(), 2);
     EXPECT_EQ(b.getLfoShape(1), 3);
-    EXPECT_EQ(b.getSynth().getControllerSource(0), 11);
-    EXPECT_FALSE(b.getSynth().isLegatoEnabled());
+    EXPECT_EQ(b.getControllerSource(0), 11);
+    EXPECT_FALSE(b.isLegatoEnabled());
 }
 
 TEST(ProcessorState, PresetsLeaveSourcesAndCurrentPresetAlone)
 {
     ProcessorRig rig;
     auto& p = *rig.processor;
-    auto block = stateOf(p, true);
-    putWord(block, 288, 11);
-    p.readState(block.getData(), (int)block.getSize(), true);
-    EXPECT_EQ(p.getSynth().getControllerSource(0), 1);
+    auto block = stateOf(p, StateBlock::Form::preset);
+    putWord(block, StateBlock::controllerSourcesOffset, 11);
+    p.readState(block.getData(), (int)block.getSize(), StateBlock::Form::preset);
+    EXPECT_EQ(p.getControllerSource(0), 1);
 
     p.setStateInformation(block.getData(), (int)block.getSize());
-    EXPECT_EQ(p.getSynth().getControllerSource(0), 11);
+    EXPECT_EQ(p.getControllerSource(0), 11);
     EXPECT_TRUE(p.getPresetStore().getCurrentPreset().valid);
 }
 
@@ -493,15 +493,15 @@ TEST(ProcessorState, ShortLegacyAndHostileBlocks)
 {
     ProcessorRig rig;
     auto& p = *rig.processor;
-    const auto full = stateOf(p, true);
+    const auto full = stateOf(p, StateBlock::Form::preset);
 
     // 260 bytes: parameters, then legato off, tone 0, shapes 0, set 0; room and sources unchanged.
     p.setReverbTone(3);
     p.setLfoShape(2, 0, true);
     p.setRoom(4);
-    juce::MemoryBlock parametersOnly(full.getData(), 260);
-    p.setStateInformation(parametersOnly.getData(), 260);
-    EXPECT_FALSE(p.getSynth().isLegatoEnabled());
+    juce::MemoryBlock parametersOnly(full.getData(), StateBlock::legatoOffset);
+    p.setStateInformation(parametersOnly.getData(), (int)parametersOnly.getSize());
+    EXPECT_FALSE(p.isLegatoEnabled());
     EXPECT_EQ(p.getReverbToneIndex(), 0);
     EXPECT_EQ(p.getLfoShape(0), 0);
     EXPECT_EQ(p.getWaveletSetIndex(), 0);
@@ -514,14 +514,16 @@ TEST(ProcessorState, ShortLegacyAndHostileBlocks)
 
     // Out-of-range selections fall back to 0; words that are not numbers or outside 0..1 are mended.
     auto hostile = full;
-    putFloat(hostile, 0, std::numeric_limits<float>::quiet_NaN());
-    putFloat(hostile, 4, 7.5f);
-    putFloat(hostile, 8, -3.0f);
-    putWord(hostile, 264, 9);
-    putWord(hostile, 268, (juce::uint32)-3);
-    putWord(hostile, 284, 77);
-    putWord(hostile, 288, 5000);
-    putWord(hostile, 296, 7);
+    const auto parameter = [](int index)
+    { return StateBlock::parametersOffset + index * StateBlock::wordBytes; };
+    putFloat(hostile, parameter(0), std::numeric_limits<float>::quiet_NaN());
+    putFloat(hostile, parameter(1), 7.5f);
+    putFloat(hostile, parameter(2), -3.0f);
+    putWord(hostile, StateBlock::reverbToneOffset, 9);
+    putWord(hostile, StateBlock::lfoShapesOffset, (juce::uint32)-3);
+    putWord(hostile, StateBlock::waveletSetOffset, 77);
+    putWord(hostile, StateBlock::controllerSourcesOffset, 5000);
+    putWord(hostile, StateBlock::roomOffset, 7);
     p.setStateInformation(hostile.getData(), (int)hostile.getSize());
     EXPECT_NEAR(normalisedOf(p.getParameterObject(0)), 0.1f, 1e-6f); // the default of "Vowel"
     EXPECT_EQ(normalisedOf(p.getParameterObject(1)), 1.0f);
@@ -529,7 +531,7 @@ TEST(ProcessorState, ShortLegacyAndHostileBlocks)
     EXPECT_EQ(p.getReverbToneIndex(), 0);
     EXPECT_EQ(p.getLfoShape(0), 0);
     EXPECT_EQ(p.getWaveletSetIndex(), 0);
-    EXPECT_EQ(p.getSynth().getControllerSource(0), WaveSynth::defaultCtrl1Source);
+    EXPECT_EQ(p.getControllerSource(0), WaveSynth::defaultCtrl1Source);
     EXPECT_EQ(p.getRoomIndex(), 0);
 }
 
@@ -539,10 +541,10 @@ TEST(ProcessorState, EmbeddedDefaultStateInHostModeLeavesNoCurrentPreset)
     auto& p = *rig.processor;
     int size = 0;
     const char* state = Resources::getNamedResource("default_tovi", size);
-    ASSERT_EQ(size, 312);
+    ASSERT_EQ(size, StateBlock::legacyFormBytes);
     p.setStateInformation(state, size);
-    EXPECT_EQ(p.getSynth().getControllerSource(0), 1);
-    EXPECT_EQ(p.getSynth().getControllerSource(1), WaveSynth::channelPressureSource);
+    EXPECT_EQ(p.getControllerSource(0), 1);
+    EXPECT_EQ(p.getControllerSource(1), WaveSynth::channelPressureSource);
     EXPECT_EQ(p.getRoomIndex(), 2);
     EXPECT_FALSE(p.getPresetStore().getCurrentPreset().valid);
 }
