@@ -11,8 +11,10 @@ juce::File TestDataFolder::getGeneratedDataFolder()
 
 TestDataFolder::TestDataFolder(Contents contents)
 {
+    // A unique name, not merely one that is free now: parallel test processes would otherwise pick
+    // the same folder, and the first to finish would delete the other's data.
     root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-               .getNonexistentChildFile("tovi-test-data-", "", false);
+               .getChildFile("tovi-test-data-" + juce::Uuid().toDashedString());
     complete = root.createDirectory().wasOk();
 
     const juce::File source = getGeneratedDataFolder();
