@@ -31,8 +31,9 @@ constexpr float twoVoiceGain = 0.707f;
 // The rooms convolve in pieces of at most this many samples: JUCE's fallback FFT takes its scratch
 // space from the heap from 32,768 points (the FFT of a 10,000-sample piece) and from the stack below.
 constexpr int roomBlockSamples = 2048;
-// Every filter corner stays below this fraction of the sample rate, so low host rates stay stable.
-constexpr double maxCornerFraction = 0.45;
+// The room and the reverb return at full "Room Level" and "Reverb Level".
+constexpr float roomGainPerLevel = 3.0f;
+constexpr float reverbReturnPerLevel = 2.0f;
 
 const char* const lfoCurveResources[EngineControl::numLfoShapes] = {"COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv",
                                                                     "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
@@ -182,9 +183,9 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
         makeLowPassWithQ(rate4, Float4(cornerBelowNyquist(fixedLowPassHz, rate)), Float4(fixedLowPassQ)));
 
     reverbReturnSmoother.setRampLength(activationRampLength);
-    reverbReturnSmoother.jumpTo(2.0f * normalisedValue(ParameterIndex::reverbLevel));
+    reverbReturnSmoother.snapTo(reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel));
     roomLevelSmoother.setRampLength(activationRampLength);
-    roomLevelSmoother.jumpTo(3.0f * normalisedValue(ParameterIndex::roomLevel));
+    roomLevelSmoother.snapTo(roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel));
 
     reverb.prepare((float)rate);
 
@@ -195,7 +196,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
     // difference shows only as a ramp over the first block after activation with two voices.
     const long voices = juce::jmax(1L, std::lround(parameterSnapshot[ParameterIndex::numVoices]));
     outputGainSmoother.setRampLength(activationRampLength);
-    outputGainSmoother.jumpTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
+    outputGainSmoother.snapTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
 
     const juce::dsp::ProcessSpec spec{rate, (juce::uint32)juce::jmin(chunkSamples, roomBlockSamples), 2};
     for (auto& convolution : roomConvolutions)
@@ -264,8 +265,8 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     const long voices = std::lround(parameterSnapshot[ParameterIndex::numVoices]);
     const float outputGain =
         normalisedValue(ParameterIndex::outputGain) * (voices == 2 ? twoVoiceGain : 1.0f);
-    const float reverbReturn = 2.0f * normalisedValue(ParameterIndex::reverbLevel);
-    const float roomLevel = 3.0f * normalisedValue(ParameterIndex::roomLevel);
+    const float reverbReturn = reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel);
+    const float roomLevel = roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel);
     for (auto* smoother : {&outputGainSmoother, &reverbReturnSmoother, &roomLevelSmoother})
         smoother->setRampLength(n);
     outputGainSmoother.setTarget(outputGain);

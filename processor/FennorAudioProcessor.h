@@ -12,6 +12,7 @@
 #include "dsp/core/LinearSmoother.h"
 #include "dsp/reverb/ReverbEngine.h"
 #include "dsp/voice/WaveSynth.h"
+#include "dsp/voice/WaveVoice.h"
 #include "dsp/voice/WaveletStepMap.h"
 #include "processor/EngineControl.h"
 #include "processor/ExactFloatParameter.h"
@@ -46,7 +47,8 @@ public:
     static constexpr int numVoices = 24;
     static constexpr int sendBufferSamples = 16000;
     // Host blocks are cut into pieces no longer than the voices' work buffers.
-    static constexpr int maxChunkSamples = 10000;
+    static constexpr int maxChunkSamples = WaveVoice::maxBlockSamples;
+    static_assert(sendBufferSamples >= maxChunkSamples, "a chunk's sends must fit the send buffers");
 
     FennorAudioProcessor();
     explicit FennorAudioProcessor(const Environment& environment);
@@ -85,9 +87,6 @@ public:
     void writeState(juce::MemoryBlock& destination, StateBlock::Form form);
     void readState(const void* data, int size, StateBlock::Form form);
 
-    // The reverb tone's settings from a tone block (27 words); message thread.
-    void applyReverbTone(const void* data, int size);
-
     // The chain after the voices, on a stereo block of at most maxChunkSamples: tone filters, sends,
     // room, reverb, return, output gain and peak meters. processBlock runs it after the synthesiser.
     void processOutputChain(float* left, float* right, int numSamples) noexcept;
@@ -120,8 +119,10 @@ public:
     SettingsStore& getSettingsStore() noexcept override { return settingsStore; }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept override { return *this; }
 
-    // --- Read-only views for tests, benchmarks and tools ----------------------------------------
+    // The host parameter of `index` as its own type, or nullptr outside 0 to 64.
     ExactFloatParameter* getParameterObject(int index) const noexcept;
+
+    // --- Read-only views for tests, benchmarks and tools ----------------------------------------
     const ParameterSnapshot& getParameterSnapshot() const noexcept { return parameterSnapshot; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     int getStepCount() const noexcept { return stepCount; }
@@ -137,6 +138,8 @@ private:
     static BusesProperties makeBusesProperties();
 
     void refreshParameterSnapshot() noexcept;
+    // The reverb tone's settings from a tone block (27 words); message thread.
+    void applyReverbTone(const void* data, int size);
     void loadRooms();
     void applyStartUpPreset();
     float normalisedValue(int index) const noexcept;

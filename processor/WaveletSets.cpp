@@ -186,7 +186,8 @@ bool readSet(const juce::File& waveletFolder, int set, LoadedSet& result, juce::
             }
             higherStepFrequency = frequency;
             loaded->stepFrequencies[(size_t)step] = frequency;
-            loaded->copies[(size_t)(step + maxSteps * layer)] = bank.makeScaledCopy(getStepGain(set, step));
+            loaded->copies[(size_t)(step + WaveVoice::slotStride * layer)] =
+                bank.makeScaledCopy(getStepGain(set, step));
             bank.release();
         }
     }

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "dsp/voice/WaveVoice.h"
 #include "dsp/voice/WaveletBank.h"
 #include "dsp/voice/WaveletStepMap.h"
 
@@ -14,9 +15,11 @@
 namespace WaveletSets
 {
 constexpr int numSets = 3;
-constexpr int maxSteps = 48;
-constexpr int maxLayers = 16;
-constexpr int numSlots = maxSteps * maxLayers; // pitch step s, layer l at s + 48 l
+// The voices' slot layout: pitch step s, layer l at s + 48 l.
+constexpr int maxSteps = WaveVoice::maxSteps;
+constexpr int maxLayers = WaveVoice::maxLayers;
+constexpr int numSlots = maxSteps * maxLayers;
+static_assert(WaveVoice::slotStride == maxSteps, "the loader's tables and the voices' reads must agree");
 constexpr int minRecordsPerFile = 9;
 constexpr float lowestFrequency = 1.0f;
 constexpr float highestFrequency = 19999.0f;

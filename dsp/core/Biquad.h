@@ -5,6 +5,10 @@
 // Second-order filters over four lanes: the lanes carry up to four channels, or one signal four times.
 
 // b0, b1, b2, a1, a2, already divided by a0 (a0 is not kept). All lanes 0 when default-built.
+// Filter corners stay below this fraction of the sample rate, so hosts running below 44.1 kHz stay
+// stable.
+constexpr double maxCornerFraction = 0.45;
+
 struct BiquadCoefficients
 {
     Float4 b0, b1, b2, a1, a2;

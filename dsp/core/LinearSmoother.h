@@ -6,7 +6,7 @@
 
 // A value that moves in a straight line to a new target over a set number of steps, one step per read.
 //
-// The owner picks the ramp length (setRampLength) and places the value (jumpTo) before the first read;
+// The owner picks the ramp length (setRampLength) and places the value (snapTo) before the first read;
 // setTarget then starts a ramp from wherever the value is now. After setTarget(v) with ramp length
 // n > 0, n reads return current + k * step for k = 1..n (the last is v up to rounding) and every
 // later read returns v exactly.
@@ -23,7 +23,7 @@ public:
     void setRampLength(std::int32_t steps) noexcept { rampLength = steps; }
 
     // Settles at value at once.
-    void jumpTo(float value) noexcept
+    void snapTo(float value) noexcept
     {
         current = value;
         target = value;

@@ -43,30 +43,31 @@ void SmoothedBiquad::recompute() noexcept
         return;
     }
 
-    switch (type)
+    const auto kind = static_cast<Kind>(type);
+    switch (kind)
     {
-        case 0:
+        case Kind::highPass:
             staging = makeHighPass(sampleRate, frequency.next());
             break;
-        case 1:
-        case 2:
-        case 3:
+        case Kind::lowShelf:
+        case Kind::peak:
+        case Kind::highShelf:
         {
             const Float4 currentGain = gain.next();
             const Float4 currentQ = q.next();
             const Float4 currentFrequency = frequency.next();
-            if (type == 1)
+            if (kind == Kind::lowShelf)
                 staging = makeLowShelf(sampleRate, currentFrequency, currentQ, currentGain);
-            else if (type == 2)
+            else if (kind == Kind::peak)
                 staging = makePeak(sampleRate, currentFrequency, currentQ, currentGain);
             else
                 staging = makeHighShelf(sampleRate, currentFrequency, currentQ, currentGain);
             break;
         }
-        case 4:
+        case Kind::lowPass:
             staging = makeLowPass(sampleRate, frequency.next());
             break;
-        default:
+        default: // an unknown stored number keeps the coefficients
             break;
     }
     filter.setCoefficients(staging);

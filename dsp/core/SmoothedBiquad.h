@@ -76,6 +76,16 @@ private:
 class SmoothedBiquad
 {
 public:
+    // The filter kinds, numbered as the reverb tones store them (setType takes the stored number).
+    enum class Kind : int
+    {
+        highPass = 0,
+        lowShelf = 1,
+        peak = 2,
+        highShelf = 3,
+        lowPass = 4
+    };
+
     SmoothedBiquad() noexcept;
 
     // Targets, in all lanes or per lane; each starts a 256-sample glide from the value reached so far.
@@ -126,7 +136,7 @@ private:
     static constexpr float defaultFrequency = 1000.0f;
     static constexpr float defaultQ = 0.1f;
     static constexpr float defaultGain = 1.0f;
-    static constexpr int defaultType = 2;
+    static constexpr int defaultType = static_cast<int>(Kind::peak);
     static constexpr int firstLastType = 4;
 
     void recomputeIfNeeded() noexcept

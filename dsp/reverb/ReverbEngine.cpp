@@ -64,7 +64,7 @@ int longestCombDelay(const ReverbAlgorithm (&algorithms)[numReverbAlgorithms]) n
 void initialiseSmoother(LinearSmoother& smoother, float value) noexcept
 {
     smoother.setRampLength(ReverbEngine::settingRampLength);
-    smoother.jumpTo(value);
+    smoother.snapTo(value);
 }
 
 bool differs(float staged, float applied) noexcept
@@ -361,7 +361,7 @@ void ReverbEngine::prepare(float newSampleRate) noexcept
 
     const float preDelaySamples = preDelaySmoother.getTargetValue() / 1000.0f * sampleRate;
     sized = sized && preDelay.resize(lineLength(preDelayLineSeconds, sampleRate));
-    preDelay.jumpToDelay(Float4(preDelaySamples));
+    preDelay.snapToDelay(Float4(preDelaySamples));
 
     sized = sized && tapLineA.resize(lineLength(tapLineSeconds, sampleRate));
     sized = sized && tapLineB.resize(lineLength(tapLineSeconds, sampleRate));
@@ -497,7 +497,7 @@ void ReverbEngine::beginBlock() noexcept
     if (preDelaySmoother.isRamping() && !preDelay.isCrossFading())
     {
         const float target = preDelaySmoother.getTargetValue();
-        preDelaySmoother.jumpTo(target);
+        preDelaySmoother.snapTo(target);
         startPreDelayCrossFadeTo(target);
     }
 

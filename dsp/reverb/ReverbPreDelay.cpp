@@ -9,7 +9,7 @@ bool ReverbPreDelay::resize(int newLength) noexcept
     return sized;
 }
 
-void ReverbPreDelay::jumpToDelay(const Float4& delaySamples) noexcept
+void ReverbPreDelay::snapToDelay(const Float4& delaySamples) noexcept
 {
     zeroDelay = allLanesZero(delaySamples);
     setHeadDelay(0, delaySamples);

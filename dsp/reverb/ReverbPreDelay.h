@@ -18,7 +18,7 @@ public:
 
     // Both heads at delaySamples, the active head at gain 1 and the other at 0; no fade is started and
     // the active head and a fade under way stay as they are.
-    void jumpToDelay(const Float4& delaySamples) noexcept;
+    void snapToDelay(const Float4& delaySamples) noexcept;
 
     // Switches heads: the other head becomes active with delay d and gain 0 and both fade over
     // crossFadeLength samples (also when d equals the old delay).

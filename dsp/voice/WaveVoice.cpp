@@ -54,9 +54,6 @@ constexpr float fluctuationKeepExponent = 0.3f;
 
 constexpr float highestDynamicsPosition = 0.999f;
 constexpr float bodyFrequencyLimit = 10000.0f;
-// Filter corners stay below this fraction of the sample rate, so hosts running below 44.1 kHz stay
-// stable.
-constexpr double maxCornerFraction = 0.45;
 constexpr float bodyQ = 0.5f;
 constexpr float bodyRangeDecibels = 24.0f;
 constexpr float bodyOffsetDecibels = 12.0f;
@@ -237,7 +234,7 @@ void WaveVoice::setCurrentPlaybackSampleRate(double newRate) noexcept
 
     for (int s = 0; s < stepCount; ++s)
         for (int l = 0; l < layerCount; ++l)
-            players[static_cast<size_t>(playerStride * s + l)].reset(static_cast<float>(rate));
+            players[static_cast<size_t>(playerStride * s + l)].prepare(static_cast<float>(rate));
 }
 
 void WaveVoice::applyVoiceCount() noexcept
@@ -272,11 +269,11 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
     pitchBend = static_cast<float>(currentPitchWheelPosition - pitchWheelCentre) / pitchWheelScale;
     const int panMode = roundedParameter(parameter(P::spatialType), -1, 3, -1);
 
-    bendSmoother.jumpTo(pitchBend);
+    bendSmoother.snapTo(pitchBend);
     bendSmoother.setRampLength(noteStartRampLength);
-    ctrl1Smoother.jumpTo(synth.getControllerValue(0));
+    ctrl1Smoother.snapTo(synth.getControllerValue(0));
     ctrl1Smoother.setRampLength(noteStartRampLength);
-    ctrl2Smoother.jumpTo(synth.getControllerValue(1));
+    ctrl2Smoother.snapTo(synth.getControllerValue(1));
     ctrl2Smoother.setRampLength(noteStartRampLength);
 
     const float noteFrequency = noteFrequencyOf(midiNoteNumber);
@@ -291,7 +288,7 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
         const float velocityDraw = std::abs(r0.lane0()) * randomness;
         const auto layerVelocity = static_cast<float>(
             (1.0 - static_cast<double>(velocityDraw) * velocityRandomDepth) * static_cast<double>(velocity));
-        velocitySmoothers[layer].jumpTo(layerVelocity);
+        velocitySmoothers[layer].snapTo(layerVelocity);
         velocitySmoothers[layer].setRampLength(noteStartRampLength);
 
         // Velocity shortens the attacks (and the gain release): a negative
@@ -334,7 +331,7 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
 
         const float startFrequency =
             layerFrequency * (1.0f + nextRandomBipolar() * randomness * startGlideDepth);
-        glideSmoothers[layer].jumpTo(startFrequency);
+        glideSmoothers[layer].snapTo(startFrequency);
         glideSmoothers[layer].setRampLength(
             sampleCount(static_cast<double>(std::abs(r3.lane(j))) * rate * static_cast<double>(randomness) *
                             startGlideSeconds +

@@ -46,7 +46,7 @@ struct WaveletPlayer
         inPeriod = false;
     }
 
-    void reset(float newRate) noexcept
+    void prepare(float newRate) noexcept
     {
         rate = newRate;
         inPeriod = false;

@@ -10,6 +10,7 @@
 #include "processor/EngineControl.h"
 #include "processor/ExactFloatParameter.h"
 #include "processor/ParameterTable.h"
+#include "processor/StateBlock.h"
 #include "storage/PresetStore.h"
 #include "storage/ProductNames.h"
 #include "storage/SettingsStore.h"
@@ -43,8 +44,8 @@ public:
     bool legato = true;
     std::array<float, 2> outputPeaks{};
     int envelopePage = 0;
-    juce::MemoryBlock presetState{300, true}; // what writePresetState appends
-    juce::MemoryBlock lastReadState;          // what readPresetState was given last
+    juce::MemoryBlock presetState{(size_t)StateBlock::presetFormBytes, true}; // what writePresetState appends
+    juce::MemoryBlock lastReadState; // what readPresetState was given last
     juce::ChangeBroadcaster broadcaster;
 
     void clearCalls() { calls.clear(); }

@@ -18,7 +18,7 @@ std::vector<float> read(LinearSmoother& smoother, int count)
 LinearSmoother settledAt(float value, int rampLength)
 {
     LinearSmoother smoother;
-    smoother.jumpTo(value);
+    smoother.snapTo(value);
     smoother.setRampLength(rampLength);
     return smoother;
 }
@@ -112,7 +112,7 @@ TEST(LinearSmoother, JumpToSettlesAtOnce)
     auto smoother = settledAt(0.0f, 100);
     smoother.setTarget(1.0f);
     smoother.next();
-    smoother.jumpTo(-3.0f);
+    smoother.snapTo(-3.0f);
     EXPECT_FALSE(smoother.isRamping());
     EXPECT_EQ(smoother.next(), -3.0f);
     EXPECT_EQ(smoother.next4().lane2(), -3.0f);

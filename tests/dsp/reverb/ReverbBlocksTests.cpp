@@ -161,7 +161,7 @@ TEST(ReverbPreDelay, CrossFadeHandsOverToTheNewHeadAfter4096Samples)
 {
     ReverbPreDelay line;
     ASSERT_TRUE(line.resize(8192));
-    line.jumpToDelay(Float4(10.0f));
+    line.snapToDelay(Float4(10.0f));
     line.startCrossFade(Float4(20.0f));
     ASSERT_EQ(line.getActiveHead(), 1);
 
@@ -185,13 +185,13 @@ TEST(ReverbPreDelay, ZeroDelayPassesTheInputStraightThrough)
 {
     ReverbPreDelay line;
     ASSERT_TRUE(line.resize(1024));
-    line.jumpToDelay(Float4(0.0f));
+    line.snapToDelay(Float4(0.0f));
     EXPECT_TRUE(line.hasZeroDelay());
     expectLanes(line.process(Float4(1.0f, 2.0f, 3.0f, 4.0f)), 1, 2, 3, 4);
 
     // Fading from a delay of 100 to 0: a steady input stays steady throughout, since the new head
     // reads the current input.
-    line.jumpToDelay(Float4(100.0f));
+    line.snapToDelay(Float4(100.0f));
     for (int n = 0; n < 200; ++n)
         line.process(Float4(1.0f));
     line.startCrossFade(Float4(0.0f));

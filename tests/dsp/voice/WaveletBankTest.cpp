@@ -98,7 +98,7 @@ TEST(WaveletPlayerTest, ResetAimsAtTheFirstTwoRecords)
     WaveletRecord records[2];
     WaveletPlayer player;
     player.bind(records, 2, 220.0f);
-    player.reset(48000.0f);
+    player.prepare(48000.0f);
 
     EXPECT_EQ(player.outRecord, 0);
     EXPECT_EQ(player.inRecord, 1);
@@ -144,7 +144,7 @@ struct SteppingFixture
             records[r].frequency = 480.0f + 48.0f * static_cast<float>(r);
         }
         player.bind(records, count, 480.0f);
-        player.reset(48000.0f);
+        player.prepare(48000.0f);
         player.aimAtNote(2);
         player.targetRecord = 6;
     }
