@@ -399,12 +399,8 @@ void PresetManagerView::paint(juce::Graphics& g)
     draw(frameW, 0, 16, 16, h - 32);
     draw(frameC, 16, 16, w - 32, h - 32);
 
-    juce::Path header;
-    const auto headerWidth = w - 24;
-    header.addRoundedRectangle(12.0f, 12.0f, headerWidth, 40.0f, juce::jmin(2.0f, headerWidth / 2.0f), 2.0f,
-                               true, true, false, false);
     g.setColour(headerColour);
-    g.fillPath(header);
+    g.fillPath(headerBar);
 
     const auto categoryWidth = categoryColumn(getWidth());
     const auto presetWidth = presetColumn(getWidth());
@@ -430,6 +426,12 @@ void PresetManagerView::resized()
 
     if (owner != nullptr)
         background.setBounds(owner->getLocalBounds());
+
+    // The header bar: top corners rounded, bottom ones square.
+    const auto headerWidth = (float)(w - 24);
+    headerBar.clear();
+    headerBar.addRoundedRectangle(12.0f, 12.0f, headerWidth, 40.0f, juce::jmin(2.0f, headerWidth / 2.0f),
+                                  2.0f, true, true, false, false);
 
     panel.setBounds(23, 20, w - 45, 24);
     categoryScroller.setBounds(19, 71, (int)(categoryColumn(w) + 8.0f), h - 91);

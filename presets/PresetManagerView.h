@@ -145,6 +145,7 @@ private:
     juce::Image categoryLabel, presetLabel;
     juce::Image frameNW, frameN, frameNE, frameW, frameC, frameE, frameSW, frameS, frameSE;
 
+    juce::Path headerBar;
     juce::String failure;
     juce::Font failureFont;
 };

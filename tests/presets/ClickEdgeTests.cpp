@@ -93,7 +93,7 @@ TEST(PresetManagerClicks, ARowIsNoClickWhenTheListScrolledOrTheRowIsSelected)
     pressAndReleaseAt(first, {10.0f, 10.0f});
     EXPECT_EQ(delegate.clicks, 0);
 
-    for (const auto [moved, clicks] : {std::pair{2, 0}, std::pair{1, 1}})
+    for (const auto& [moved, clicks] : {std::pair{2, 0}, std::pair{1, 1}})
     {
         list.setSelectedItem(0);
         const auto centre = second.getLocalBounds().getCentre().toFloat();

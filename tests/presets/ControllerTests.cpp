@@ -9,6 +9,7 @@ class ControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(elsewhere.createDirectory());
         rig.layOutLibrary();
         rig.build(PresetManagerRig::userPresets, 1); // Pad
         rig.open();
@@ -25,14 +26,12 @@ protected:
     void clickImport() { rig.click(rig.view().getPanel().getLoadButton()); }
     void clickExport() { rig.click(rig.view().getPanel().getExportButton()); }
 
-    PresetManagerRig rig;
-    juce::TemporaryFile temporary;
-    juce::File elsewhere = temporary.getFile();
-
     void TearDown() override { elsewhere.deleteRecursively(); }
 
-public:
-    ControllerTest() { elsewhere.createDirectory(); }
+    PresetManagerRig rig;
+    // A folder of the user's own, outside the data folder.
+    juce::File elsewhere = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                               .getNonexistentChildFile("tovi-presets-elsewhere-", "", false);
 };
 } // namespace
 
