@@ -178,9 +178,7 @@ void FennorAudioProcessor::loadRooms()
         int size = 0;
         const char* data = Resources::getNamedResource(roomResources[i], size);
         if (data != nullptr && size > 0)
-            roomConvolutions[(size_t)i].loadImpulseResponse(
-                data, (size_t)size, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
-                juce::dsp::Convolution::Normalise::yes);
+            roomConvolutions.loadResponse(i, data, (size_t)size);
     }
 }
 
@@ -255,10 +253,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
     outputGainSmoother.setRampLength(activationRampLength);
     outputGainSmoother.jumpTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
 
-    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)chunkSamples, 2};
-    for (auto& convolution : roomConvolutions)
-        convolution.prepare(spec);
-    roomsPrepared = true;
+    roomConvolutions.prepare(rate);
 }
 
 void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -344,13 +339,8 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
         right[i] = sendRight[i] = x.lane1();
     }
 
-    if (roomsPrepared)
-    {
-        float* sends[2] = {sendLeft, sendRight};
-        juce::dsp::AudioBlock<float> block(sends, 2, (size_t)n);
-        const int room = juce::jlimit(0, numRooms - 1, roomIndex.load(std::memory_order_relaxed));
-        roomConvolutions[(size_t)room].process(juce::dsp::ProcessContextReplacing<float>(block));
-    }
+    if (roomConvolutions.isPrepared())
+        roomConvolutions.process(roomIndex.load(std::memory_order_relaxed), sendLeft, sendRight, n);
 
     for (int i = 0; i < n; ++i)
     {

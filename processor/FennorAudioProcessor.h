@@ -15,6 +15,7 @@
 #include "dsp/voice/WaveletStepMap.h"
 #include "processor/MissingFilesNotifier.h"
 #include "processor/ParameterTable.h"
+#include "processor/RoomConvolutions.h"
 #include "processor/WaveletSets.h"
 #include "storage/AppFolders.h"
 #include "storage/PresetStore.h"
@@ -40,7 +41,7 @@ public:
     };
 
     static constexpr int numVoices = 24;
-    static constexpr int numRooms = 5;
+    static constexpr int numRooms = RoomConvolutions::numRooms;
     static constexpr int numLfoShapes = 4;
     static constexpr int sendBufferSamples = 16000;
     // Host blocks are cut into pieces no longer than the voices' work buffers.
@@ -147,8 +148,7 @@ private:
     std::array<std::vector<float>, 2> sendBuffers;
     std::atomic<int> reverbToneIndex{0};
     std::atomic<int> roomIndex{0};
-    std::array<juce::dsp::Convolution, numRooms> roomConvolutions;
-    bool roomsPrepared = false;
+    RoomConvolutions roomConvolutions;
     ReverbEngine reverb;
     LinearSmoother reverbReturnSmoother;
     LinearSmoother roomLevelSmoother;
