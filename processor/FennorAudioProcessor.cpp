@@ -31,6 +31,9 @@ constexpr float fixedLowPassHz = 12000.0f, fixedLowPassQ = 0.8f;
 constexpr float airShelfHz = 5600.0f, airShelfQ = 0.8f;
 constexpr float nosePeakHz = 2500.0f, nosePeakQ = 1.0f;
 constexpr float twoVoiceGain = 0.707f;
+// The chain pauses after its tails have stayed below this level for this long with silent voices.
+constexpr float inaudibleLevel = 1.0e-6f; // -120 dBFS
+constexpr double pauseAfterQuietSeconds = 1.0;
 // Every filter corner stays below this fraction of the sample rate, so low host rates stay stable.
 constexpr double maxCornerFraction = 0.45;
 
@@ -43,6 +46,14 @@ const char* const lfoCurveResources[FennorAudioProcessor::numLfoShapes] = {
     "COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv", "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
 const char* const roomResources[FennorAudioProcessor::numRooms] = {
     "home_office_wav", "bright_room_wav", "large_room_wav", "studio_wav", "small_booth_wav"};
+
+bool isSilent(const float* left, const float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+    return true;
+}
 
 float cornerBelowNyquist(float hertz, double sampleRate) noexcept
 {
@@ -229,6 +240,8 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
 
     outputPeaks[0] = 0.0f;
     outputPeaks[1] = 0.0f;
+    outputChainPaused = false;
+    quietSamples = 0;
     airFilter.reset();
     noseFilter.reset();
     lowPassFilter.reset();
@@ -303,6 +316,19 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
 {
     jassert(n <= maxChunkSamples);
     n = juce::jmin(n, maxChunkSamples);
+    const bool silentVoices = isSilent(left, right, n);
+    if (silentVoices && outputChainPaused)
+    {
+        // The block stays silent; the level ramps end where they would have.
+        outputGainSmoother.jumpTo(
+            normalisedValue(ParameterIndex::outputGain) *
+            (std::lround(parameterSnapshot[ParameterIndex::numVoices]) == 2 ? twoVoiceGain : 1.0f));
+        reverbReturnSmoother.jumpTo(2.0f * normalisedValue(ParameterIndex::reverbLevel));
+        roomLevelSmoother.jumpTo(3.0f * normalisedValue(ParameterIndex::roomLevel));
+        return;
+    }
+    outputChainPaused = false;
+
     const double rate = currentSampleRate;
     const Float4 rate4((float)rate);
 
@@ -352,9 +378,12 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     float* sends[2] = {sendLeft, sendRight};
     reverb.process(sends, n, 2);
 
-    float peakLeft = 0.0f, peakRight = 0.0f;
+    float peakLeft = 0.0f, peakRight = 0.0f, tailPeak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
+        // The dry and room signal and the reverb's output, before the levels that may hide them.
+        tailPeak = juce::jmax(tailPeak, juce::jmax(std::abs(left[i]), std::abs(right[i])),
+                              juce::jmax(std::abs(sendLeft[i]), std::abs(sendRight[i])));
         const float ret = reverbReturnSmoother.next();
         const float g = outputGainSmoother.next();
         left[i] = (left[i] + ret * sendLeft[i]) * g;
@@ -364,6 +393,10 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     }
     recordPeak(0, peakLeft);
     recordPeak(1, peakRight);
+
+    const int pauseAfter = (int)(pauseAfterQuietSeconds * currentSampleRate);
+    quietSamples = (silentVoices && tailPeak < inaudibleLevel) ? juce::jmin(quietSamples + n, pauseAfter) : 0;
+    outputChainPaused = quietSamples >= pauseAfter;
 }
 
 void FennorAudioProcessor::recordPeak(int channel, float peak) noexcept

@@ -100,7 +100,10 @@ public:
 
     // The chain after the voices, on a stereo block of at most maxChunkSamples: tone filters, sends,
     // room, reverb, return, output gain and peak meters. processBlock runs it after the synthesiser.
+    // Once the voices have been silent and every tail of the chain has stayed below -120 dBFS for a
+    // second, the chain pauses (its output is silence) until the voices sound again.
     void processOutputChain(float* left, float* right, int numSamples) noexcept;
+    bool isOutputChainPaused() const noexcept { return outputChainPaused; }
 
     // Editor: the running output peaks since the last call, read and reset in one step.
     float takeOutputPeak(int channel) noexcept;
@@ -155,6 +158,8 @@ private:
     WaveSynth synth;
     Biquad airFilter, noseFilter, lowPassFilter;
     LinearSmoother outputGainSmoother;
+    bool outputChainPaused = false;
+    int quietSamples = 0;
     ParameterSnapshot parameterSnapshot;
     int stepCount = 0;
     int layerCount = 0;
