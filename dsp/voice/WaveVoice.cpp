@@ -376,7 +376,8 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
 
     bodyFilter.reset();
     breathFilter.reset();
-    const float breathCorner = std::min(breathHighPassFrequency, static_cast<float>(maxCornerFraction * rate));
+    const float breathCorner =
+        std::min(breathHighPassFrequency, static_cast<float>(maxCornerFraction * rate));
     breathFilter.setCoefficients(makeHighPass(Float4(static_cast<float>(rate)), Float4(breathCorner)));
 }
 
@@ -698,17 +699,39 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     float* right = output.getWritePointer(1);
 
     // The peak is recomputed whenever the frequency moves (every sample
-    // while anything modulates the pitch).
+    // while anything modulates the pitch). The design is lane-wise, so one
+    // call designs the peaks of four coming samples, one per lane.
     float lastFrequency = std::nanf("");
     const float bodyLimit = std::min(bodyFrequencyLimit, static_cast<float>(maxCornerFraction * rate));
+    const auto bodyFrequencyAt = [&](int i) noexcept
+    {
+        const float f = frequencyBuffer[std::min(i, end - 1)];
+        return f < bodyLimit ? f : bodyLimit;
+    };
+    alignas(16) float designed[5][4];
+    int designedFrom = end;
     for (int i = start; i < end; ++i)
     {
-        const float f = frequencyBuffer[i];
-        const float bodyFrequency = f < bodyLimit ? f : bodyLimit;
+        const float bodyFrequency = bodyFrequencyAt(i);
         if (bodyFrequency != lastFrequency)
         {
             lastFrequency = bodyFrequency;
-            bodyFilter.setCoefficients(makePeak(sampleRate, Float4(bodyFrequency), q, gain));
+            if (i < designedFrom || i >= designedFrom + 4)
+            {
+                designedFrom = i;
+                const Float4 frequencies(bodyFrequency, bodyFrequencyAt(i + 1), bodyFrequencyAt(i + 2),
+                                         bodyFrequencyAt(i + 3));
+                const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
+                c.b0.store(designed[0]);
+                c.b1.store(designed[1]);
+                c.b2.store(designed[2]);
+                c.a1.store(designed[3]);
+                c.a2.store(designed[4]);
+            }
+            const int lane = i - designedFrom;
+            bodyFilter.setCoefficients({Float4(designed[0][lane]), Float4(designed[1][lane]),
+                                        Float4(designed[2][lane]), Float4(designed[3][lane]),
+                                        Float4(designed[4][lane])});
         }
 
         const float noise = breathFilter.process(Float4(nextRandomBipolar())).lane0();
