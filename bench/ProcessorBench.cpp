@@ -132,6 +132,20 @@ void OutputChainAlone(benchmark::State& state)
 }
 BENCHMARK(OutputChainAlone)->Unit(benchmark::kMicrosecond);
 
+// Activation at a new rate, which builds every room's convolver for it.
+void ActivateAtNewRate(benchmark::State& state)
+{
+    Instrument instrument;
+    bool atArgumentRate = false;
+    for (auto _ : state)
+    {
+        atArgumentRate = !atArgumentRate;
+        const double rate = atArgumentRate ? (double)state.range(0) : 44100.0;
+        instrument.processor.prepareToPlay(rate, defaultBlock);
+    }
+}
+BENCHMARK(ActivateAtNewRate)->Unit(benchmark::kMillisecond)->ArgName("rate")->Arg(48000)->Arg(192000);
+
 // Construction and destruction together, as a host scanning or loading the plug-in pays them.
 void ConstructProcessor(benchmark::State& state)
 {
