@@ -9,9 +9,9 @@
 
 // Zero-latency stereo convolution whose cost per sample does not depend on how the caller cuts the
 // signal into blocks: a 64-tap direct head, then frequency-domain stages whose partitions grow
-// fourfold (64, 256, 1024, then 4096 for the rest of the response). A stage with partition B runs
-// once every B samples, so its work per sample stays the same for blocks of 1 or 16,384 samples,
-// and a long response costs in proportion to its length times a logarithm instead of its square.
+// eightfold (seven of 64, seven of 512, then 4096 for the rest of the response). A stage with partition B
+// runs once every B samples, so its work per sample stays the same for blocks of 1 or 16,384 samples, and a
+// long response costs in proportion to its length times a logarithm instead of its square.
 //
 // Both channels share each FFT: left rides in the real part, right in the imaginary part.
 //
@@ -21,8 +21,8 @@ class PartitionedConvolver
 {
 public:
     static constexpr int headLength = 64;
-    static constexpr int growthFactor = 4;
-    static constexpr int partitionsPerGrowingStage = 3;
+    static constexpr int growthFactor = 8;
+    static constexpr int partitionsPerGrowingStage = growthFactor - 1;
     static constexpr int largestPartition = 4096;
 
     PartitionedConvolver();
