@@ -482,7 +482,12 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     const float fluctuation = parameter(P::voiceFluctuation);
     block.speed =
         static_cast<float>(fluctuationSpeedScale * static_cast<double>(fluctuation) + fluctuationSpeedOffset);
-    block.keep = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
+    if (!(fluctuation == keepFluctuation))
+    {
+        keepFluctuation = fluctuation;
+        keepForFluctuation = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
+    }
+    block.keep = keepForFluctuation;
     block.lfoTable = lfoShapes->getBlockTable();
     const WaveletStepMap* map = *stepMap;
     block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
@@ -509,7 +514,13 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
 
     const float bendSemitones = static_cast<float>(bendRange);
     float lastBend = bendSmoother.getCurrentValue();
-    float lastRatio = std::pow(2.0f, lastBend * bendSemitones / semitonesPerOctave);
+    if (!(lastBend == ratioBend && bendSemitones == ratioSemitones))
+    {
+        ratioBend = lastBend;
+        ratioSemitones = bendSemitones;
+        ratioForBend = std::pow(2.0f, lastBend * bendSemitones / semitonesPerOctave);
+    }
+    float lastRatio = ratioForBend;
     for (int i = start; i < end; ++i)
     {
         const float b = bendSmoother.next();
@@ -689,8 +700,13 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
 
 void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
 {
-    const float bodyGain =
-        std::exp((bodyRangeDecibels * parameter(P::body) - bodyOffsetDecibels) * decibelsToNepers);
+    const float body = parameter(P::body);
+    if (!(body == bodyParameter))
+    {
+        bodyParameter = body;
+        bodyGainForParameter = std::exp((bodyRangeDecibels * body - bodyOffsetDecibels) * decibelsToNepers);
+    }
+    const float bodyGain = bodyGainForParameter;
     const Float4 sampleRate(static_cast<float>(rate));
     const Float4 q(bodyQ);
     const Float4 gain(bodyGain);
@@ -701,7 +717,8 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     // The peak is recomputed whenever the frequency moves (every sample
     // while anything modulates the pitch). The design is lane-wise, so one
     // call designs the peaks of four coming samples, one per lane.
-    float lastFrequency = std::nanf("");
+    const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
+    float lastFrequency = designStillHolds ? bodyDesignFrequency : std::nanf("");
     const float bodyLimit = std::min(bodyFrequencyLimit, static_cast<float>(maxCornerFraction * rate));
     const auto bodyFrequencyAt = [&](int i) noexcept
     {
@@ -741,4 +758,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         left[i] += y.lane0();
         right[i] += y.lane1();
     }
+    bodyDesignFrequency = lastFrequency;
+    bodyDesignGain = bodyGain;
+    bodyDesignRate = rate;
 }
