@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/processor/ProcessorTestSupport.h"
 
 namespace
@@ -51,8 +53,9 @@ TEST(ProcessorOutputChainPause, PausesOnlyOnceTheTailsAreInaudibleAndResumesAtTh
         const auto piece = rig.render((double)block / 48000.0, {});
         for (int c = 0; c < 2; ++c)
         {
-            recent.copyFrom(c, 0, recent, c, block, second - block);
-            recent.copyFrom(c, second - block, piece, c, 0, block);
+            float* kept = recent.getWritePointer(c);
+            std::memmove(kept, kept + block, sizeof(float) * (size_t)(second - block));
+            std::memcpy(kept + second - block, piece.getReadPointer(c), sizeof(float) * (size_t)block);
         }
         renderedSamples += block;
         if (renderedSamples == 2 * second)
