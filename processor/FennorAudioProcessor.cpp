@@ -28,17 +28,25 @@ constexpr float fixedLowPassHz = 12000.0f, fixedLowPassQ = 0.8f;
 constexpr float airShelfHz = 5600.0f, airShelfQ = 0.8f;
 constexpr float nosePeakHz = 2500.0f, nosePeakQ = 1.0f;
 constexpr float twoVoiceGain = 0.707f;
-// The rooms convolve in pieces of at most this many samples: JUCE's fallback FFT takes its scratch
-// space from the heap from 32,768 points (the FFT of a 10,000-sample piece) and from the stack below.
-constexpr int roomBlockSamples = 2048;
 // The room and the reverb return at full "Room Level" and "Reverb Level".
 constexpr float roomGainPerLevel = 3.0f;
 constexpr float reverbReturnPerLevel = 2.0f;
+// The chain pauses after its tails have stayed below this level for this long with silent voices.
+constexpr float inaudibleLevel = 1.0e-6f; // -120 dBFS
+constexpr double pauseAfterQuietSeconds = 1.0;
 
 const char* const lfoCurveResources[EngineControl::numLfoShapes] = {"COSINE_MAXED_cwv", "TRIANGLE_MAXED_cwv",
                                                                     "SQUARE_MAXED_cwv", "SAW_MAXED_cwv"};
 const char* const roomResources[EngineControl::numRooms] = {
     "home_office_wav", "bright_room_wav", "large_room_wav", "studio_wav", "small_booth_wav"};
+
+bool isSilent(const float* left, const float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+    return true;
+}
 
 float cornerBelowNyquist(float hertz, double sampleRate) noexcept
 {
@@ -117,9 +125,7 @@ void FennorAudioProcessor::loadRooms()
         int size = 0;
         const char* data = Resources::getNamedResource(roomResources[i], size);
         if (data != nullptr && size > 0)
-            roomConvolutions[(size_t)i].loadImpulseResponse(
-                data, (size_t)size, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
-                juce::dsp::Convolution::Normalise::yes);
+            roomConvolutions.loadResponse(i, data, (size_t)size);
     }
 }
 
@@ -174,6 +180,8 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
 
     outputPeaks[0] = 0.0f;
     outputPeaks[1] = 0.0f;
+    outputChainPaused = false;
+    quietSamples = 0;
     airFilter.reset();
     noseFilter.reset();
     lowPassFilter.reset();
@@ -198,10 +206,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
     outputGainSmoother.setRampLength(activationRampLength);
     outputGainSmoother.snapTo(normalisedValue(ParameterIndex::outputGain) / (float)voices);
 
-    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)juce::jmin(chunkSamples, roomBlockSamples), 2};
-    for (auto& convolution : roomConvolutions)
-        convolution.prepare(spec);
-    roomsPrepared = true;
+    roomConvolutions.prepare(rate);
 }
 
 void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -251,6 +256,19 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
 {
     jassert(n <= maxChunkSamples);
     n = juce::jmin(n, maxChunkSamples);
+    const bool silentVoices = isSilent(left, right, n);
+    if (silentVoices && outputChainPaused)
+    {
+        // The block stays silent; the level ramps end where they would have.
+        outputGainSmoother.snapTo(
+            normalisedValue(ParameterIndex::outputGain) *
+            (std::lround(parameterSnapshot[ParameterIndex::numVoices]) == 2 ? twoVoiceGain : 1.0f));
+        reverbReturnSmoother.snapTo(reverbReturnPerLevel * normalisedValue(ParameterIndex::reverbLevel));
+        roomLevelSmoother.snapTo(roomGainPerLevel * normalisedValue(ParameterIndex::roomLevel));
+        return;
+    }
+    outputChainPaused = false;
+
     const double rate = currentSampleRate;
     const Float4 rate4((float)rate);
 
@@ -287,17 +305,8 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
         right[i] = sendRight[i] = x.lane1();
     }
 
-    if (roomsPrepared)
-    {
-        float* sends[2] = {sendLeft, sendRight};
-        juce::dsp::AudioBlock<float> block(sends, 2, (size_t)n);
-        const int room = juce::jlimit(0, numRooms - 1, roomIndex.load(std::memory_order_relaxed));
-        for (int start = 0; start < n; start += roomBlockSamples)
-        {
-            auto piece = block.getSubBlock((size_t)start, (size_t)juce::jmin(roomBlockSamples, n - start));
-            roomConvolutions[(size_t)room].process(juce::dsp::ProcessContextReplacing<float>(piece));
-        }
-    }
+    if (roomConvolutions.isPrepared())
+        roomConvolutions.process(roomIndex.load(std::memory_order_relaxed), sendLeft, sendRight, n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -309,9 +318,12 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     float* sends[2] = {sendLeft, sendRight};
     reverb.process(sends, n, 2);
 
-    float peakLeft = 0.0f, peakRight = 0.0f;
+    float peakLeft = 0.0f, peakRight = 0.0f, tailPeak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
+        // The dry and room signal and the reverb's output, before the levels that may hide them.
+        tailPeak = juce::jmax(tailPeak, juce::jmax(std::abs(left[i]), std::abs(right[i])),
+                              juce::jmax(std::abs(sendLeft[i]), std::abs(sendRight[i])));
         const float ret = reverbReturnSmoother.next();
         const float g = outputGainSmoother.next();
         left[i] = (left[i] + ret * sendLeft[i]) * g;
@@ -321,6 +333,10 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     }
     recordPeak(0, peakLeft);
     recordPeak(1, peakRight);
+
+    const int pauseAfter = (int)(pauseAfterQuietSeconds * currentSampleRate);
+    quietSamples = (silentVoices && tailPeak < inaudibleLevel) ? juce::jmin(quietSamples + n, pauseAfter) : 0;
+    outputChainPaused = quietSamples >= pauseAfter;
 }
 
 void FennorAudioProcessor::recordPeak(int channel, float peak) noexcept

@@ -18,6 +18,7 @@
 #include "processor/ExactFloatParameter.h"
 #include "processor/MissingFilesNotifier.h"
 #include "processor/ParameterTable.h"
+#include "processor/RoomConvolutions.h"
 #include "processor/StateBlock.h"
 #include "processor/WaveletSets.h"
 #include "storage/AppFolders.h"
@@ -89,7 +90,10 @@ public:
 
     // The chain after the voices, on a stereo block of at most maxChunkSamples: tone filters, sends,
     // room, reverb, return, output gain and peak meters. processBlock runs it after the synthesiser.
+    // Once the voices have been silent and every tail of the chain has stayed below -120 dBFS for a
+    // second, the chain pauses (its output is silence) until the voices sound again.
     void processOutputChain(float* left, float* right, int numSamples) noexcept;
+    bool isOutputChainPaused() const noexcept { return outputChainPaused; }
 
     // --- EngineControl (the editor's door; thread rules in processor/EngineControl.h) ---------------
     juce::AudioProcessorParameter* getHostParameter(int index) noexcept override;
@@ -156,14 +160,16 @@ private:
     std::array<std::vector<float>, 2> sendBuffers;
     std::atomic<int> reverbToneIndex{0};
     std::atomic<int> roomIndex{0};
-    std::array<juce::dsp::Convolution, numRooms> roomConvolutions;
-    bool roomsPrepared = false;
+    RoomConvolutions roomConvolutions;
+    static_assert(RoomConvolutions::numRooms == EngineControl::numRooms, "one room per list row");
     ReverbEngine reverb;
     LinearSmoother reverbReturnSmoother;
     LinearSmoother roomLevelSmoother;
     WaveSynth synth;
     Biquad airFilter, noseFilter, lowPassFilter;
     LinearSmoother outputGainSmoother;
+    bool outputChainPaused = false;
+    int quietSamples = 0;
     ParameterSnapshot parameterSnapshot;
     int stepCount = 0;
     int layerCount = 0;

@@ -373,7 +373,8 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
 
     bodyFilter.reset();
     breathFilter.reset();
-    const float breathCorner = std::min(breathHighPassFrequency, static_cast<float>(maxCornerFraction * rate));
+    const float breathCorner =
+        std::min(breathHighPassFrequency, static_cast<float>(maxCornerFraction * rate));
     breathFilter.setCoefficients(makeHighPass(Float4(static_cast<float>(rate)), Float4(breathCorner)));
 }
 
@@ -478,7 +479,12 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     const float fluctuation = parameter(P::voiceFluctuation);
     block.speed =
         static_cast<float>(fluctuationSpeedScale * static_cast<double>(fluctuation) + fluctuationSpeedOffset);
-    block.keep = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
+    if (!(fluctuation == keepFluctuation))
+    {
+        keepFluctuation = fluctuation;
+        keepForFluctuation = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
+    }
+    block.keep = keepForFluctuation;
     block.lfoTable = lfoShapes->getBlockTable();
     const WaveletStepMap* map = *stepMap;
     block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
@@ -505,7 +511,13 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
 
     const float bendSemitones = static_cast<float>(bendRange);
     float lastBend = bendSmoother.getCurrentValue();
-    float lastRatio = std::pow(2.0f, lastBend * bendSemitones / semitonesPerOctave);
+    if (!(lastBend == ratioBend && bendSemitones == ratioSemitones))
+    {
+        ratioBend = lastBend;
+        ratioSemitones = bendSemitones;
+        ratioForBend = std::pow(2.0f, lastBend * bendSemitones / semitonesPerOctave);
+    }
+    float lastRatio = ratioForBend;
     for (int i = start; i < end; ++i)
     {
         const float b = bendSmoother.next();
@@ -685,8 +697,13 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
 
 void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
 {
-    const float bodyGain =
-        std::exp((bodyRangeDecibels * parameter(P::body) - bodyOffsetDecibels) * decibelsToNepers);
+    const float body = parameter(P::body);
+    if (!(body == bodyParameter))
+    {
+        bodyParameter = body;
+        bodyGainForParameter = std::exp((bodyRangeDecibels * body - bodyOffsetDecibels) * decibelsToNepers);
+    }
+    const float bodyGain = bodyGainForParameter;
     const Float4 sampleRate(static_cast<float>(rate));
     const Float4 q(bodyQ);
     const Float4 gain(bodyGain);
@@ -695,17 +712,40 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     float* right = output.getWritePointer(1);
 
     // The peak is recomputed whenever the frequency moves (every sample
-    // while anything modulates the pitch).
-    float lastFrequency = std::nanf("");
+    // while anything modulates the pitch). The design is lane-wise, so one
+    // call designs the peaks of four coming samples, one per lane.
+    const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
+    float lastFrequency = designStillHolds ? bodyDesignFrequency : std::nanf("");
     const float bodyLimit = std::min(bodyFrequencyLimit, static_cast<float>(maxCornerFraction * rate));
+    const auto bodyFrequencyAt = [&](int i) noexcept
+    {
+        const float f = frequencyBuffer[std::min(i, end - 1)];
+        return f < bodyLimit ? f : bodyLimit;
+    };
+    alignas(16) float designed[5][4];
+    int designedFrom = end;
     for (int i = start; i < end; ++i)
     {
-        const float f = frequencyBuffer[i];
-        const float bodyFrequency = f < bodyLimit ? f : bodyLimit;
+        const float bodyFrequency = bodyFrequencyAt(i);
         if (bodyFrequency != lastFrequency)
         {
             lastFrequency = bodyFrequency;
-            bodyFilter.setCoefficients(makePeak(sampleRate, Float4(bodyFrequency), q, gain));
+            if (i < designedFrom || i >= designedFrom + 4)
+            {
+                designedFrom = i;
+                const Float4 frequencies(bodyFrequency, bodyFrequencyAt(i + 1), bodyFrequencyAt(i + 2),
+                                         bodyFrequencyAt(i + 3));
+                const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
+                c.b0.store(designed[0]);
+                c.b1.store(designed[1]);
+                c.b2.store(designed[2]);
+                c.a1.store(designed[3]);
+                c.a2.store(designed[4]);
+            }
+            const int lane = i - designedFrom;
+            bodyFilter.setCoefficients({Float4(designed[0][lane]), Float4(designed[1][lane]),
+                                        Float4(designed[2][lane]), Float4(designed[3][lane]),
+                                        Float4(designed[4][lane])});
         }
 
         const float noise = breathFilter.process(Float4(nextRandomBipolar())).lane0();
@@ -715,4 +755,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         left[i] += y.lane0();
         right[i] += y.lane1();
     }
+    bodyDesignFrequency = lastFrequency;
+    bodyDesignGain = bodyGain;
+    bodyDesignRate = rate;
 }

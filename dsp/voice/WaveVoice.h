@@ -8,6 +8,7 @@
 #include "dsp/voice/WaveletPlayer.h"
 
 #include <array>
+#include <cmath>
 
 class LfoShapeSet;
 class WaveSynth;
@@ -144,6 +145,14 @@ private:
     const float* parameters = nullptr;
     Biquad bodyFilter;
     Biquad breathFilter;
+    // What the body filter's coefficients were designed for, so a block that starts at the same
+    // frequency does not design them again; and the block constants of the last block with their
+    // inputs. Small host blocks would otherwise repeat this work every few samples.
+    float bodyDesignFrequency = std::nanf(""), bodyDesignGain = std::nanf("");
+    double bodyDesignRate = 0.0;
+    float keepFluctuation = std::nanf(""), keepForFluctuation = 0.0f;
+    float bodyParameter = std::nanf(""), bodyGainForParameter = 0.0f;
+    float ratioBend = std::nanf(""), ratioSemitones = std::nanf(""), ratioForBend = 1.0f;
     bool released = false;
     float pitchBend = 0.0f;
     int stepCount = 0;

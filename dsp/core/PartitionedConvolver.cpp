@@ -1,0 +1,263 @@
+#include "dsp/core/PartitionedConvolver.h"
+
+#include <algorithm>
+
+#include "dsp/core/Float4.h"
+
+namespace
+{
+int nextPowerOfTwo(int value) noexcept
+{
+    int result = 1;
+    while (result < value)
+        result *= 2;
+    return result;
+}
+
+int log2OfPowerOfTwo(int value) noexcept
+{
+    int order = 0;
+    while ((1 << order) < value)
+        ++order;
+    return order;
+}
+} // namespace
+
+PartitionedConvolver::PartitionedConvolver() = default;
+PartitionedConvolver::~PartitionedConvolver() = default;
+
+void PartitionedConvolver::setResponse(const float* left, const float* right, int length)
+{
+    if (right == nullptr)
+        right = left;
+    responseLength = (left != nullptr && length > 0) ? length : 0;
+    stages.clear();
+
+    const float* channels[2] = {left, right};
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < headLength; ++k)
+            headTapsReversed[(size_t)c][(size_t)(headLength - 1 - k)] =
+                k < responseLength ? channels[c][k] : 0.0f;
+
+    // A stage of partition B may start no earlier than B samples in: its first output is due the
+    // moment its block of input is complete.
+    int offset = headLength, partition = headLength, maxPartition = 0;
+    while (offset < responseLength)
+    {
+        const int needed = (responseLength - offset + partition - 1) / partition;
+        const int count =
+            partition >= largestPartition ? needed : std::min(needed, partitionsPerGrowingStage);
+        Stage stage;
+        stage.partition = partition;
+        stage.offset = offset;
+        stage.count = count;
+        stages.push_back(std::move(stage));
+        maxPartition = std::max(maxPartition, partition);
+        offset += count * partition;
+        partition = std::min(partition * growthFactor, largestPartition);
+    }
+
+    const int maxOffset = stages.empty() ? 0 : stages.back().offset;
+    // Room for the head's window behind a whole piece written ahead of it.
+    historySize = nextPowerOfTwo(std::max(2 * maxPartition, headLength + smallestPartition));
+    outputSize = nextPowerOfTwo(maxOffset + maxPartition + headLength);
+    for (int c = 0; c < 2; ++c)
+    {
+        history[(size_t)c].assign((size_t)(2 * historySize), 0.0f);
+        pendingOutput[(size_t)c].assign((size_t)outputSize, 0.0f);
+        sumReal[(size_t)c].assign((size_t)(maxPartition + 1), 0.0f);
+        sumImag[(size_t)c].assign((size_t)(maxPartition + 1), 0.0f);
+    }
+    fftInput.assign((size_t)(2 * maxPartition), Complex());
+    fftOutput.assign((size_t)(2 * maxPartition), Complex());
+
+    for (auto& stage : stages)
+    {
+        const int bins = stage.partition + 1;
+        const int fftSize = 2 * stage.partition;
+        stage.fft = std::make_unique<juce::dsp::FFT>(log2OfPowerOfTwo(fftSize));
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto size = (size_t)(stage.count * bins);
+            stage.responseReal[(size_t)c].assign(size, 0.0f);
+            stage.responseImag[(size_t)c].assign(size, 0.0f);
+            stage.inputReal[(size_t)c].assign(size, 0.0f);
+            stage.inputImag[(size_t)c].assign(size, 0.0f);
+        }
+        for (int p = 0; p < stage.count; ++p)
+        {
+            const int start = stage.offset + p * stage.partition;
+            for (int j = 0; j < fftSize; ++j)
+            {
+                const int tap = start + j;
+                const bool inside = j < stage.partition && tap < responseLength;
+                fftInput[(size_t)j] = inside ? Complex(left[tap], right[tap]) : Complex();
+            }
+            stage.fft->perform(fftInput.data(), fftOutput.data(), false);
+            splitSpectrum(stage.partition, p * bins, stage.responseReal[0], stage.responseImag[0],
+                          stage.responseReal[1], stage.responseImag[1]);
+        }
+    }
+    reset();
+}
+
+void PartitionedConvolver::reset() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill(history[(size_t)c].begin(), history[(size_t)c].end(), 0.0f);
+        std::fill(pendingOutput[(size_t)c].begin(), pendingOutput[(size_t)c].end(), 0.0f);
+    }
+    for (auto& stage : stages)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            std::fill(stage.inputReal[(size_t)c].begin(), stage.inputReal[(size_t)c].end(), 0.0f);
+            std::fill(stage.inputImag[(size_t)c].begin(), stage.inputImag[(size_t)c].end(), 0.0f);
+        }
+        stage.newestSlot = 0;
+    }
+    time = 0;
+}
+
+void PartitionedConvolver::process(float* left, float* right, int numSamples) noexcept
+{
+    if (responseLength == 0)
+        return;
+
+    for (int done = 0; done < numSamples;)
+    {
+        // Pieces end at the smallest partition's boundaries, where the stages may run.
+        const int intoPartition = (int)(time % (std::uint64_t)smallestPartition);
+        const int length = std::min(numSamples - done, smallestPartition - intoPartition);
+        writeHistory(left + done, right + done, length);
+        runHead(left + done, right + done, length);
+        time += (std::uint64_t)length;
+        done += length;
+
+        if (time % (std::uint64_t)smallestPartition == 0)
+            for (auto& stage : stages)
+                if (time % (std::uint64_t)stage.partition == 0)
+                    runStage(stage);
+    }
+}
+
+void PartitionedConvolver::writeHistory(const float* left, const float* right, int n) noexcept
+{
+    const int mask = historySize - 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const int at = (int)((time + (std::uint64_t)i) & (std::uint64_t)mask);
+        history[0][(size_t)at] = history[0][(size_t)(at + historySize)] = left[i];
+        history[1][(size_t)at] = history[1][(size_t)(at + historySize)] = right[i];
+    }
+}
+
+void PartitionedConvolver::runHead(float* outLeft, float* outRight, int n) noexcept
+{
+    const int historyMask = historySize - 1;
+    const int outputMask = outputSize - 1;
+    float* outs[2] = {outLeft, outRight};
+    for (int i = 0; i < n; ++i)
+    {
+        const std::uint64_t now = time + (std::uint64_t)i;
+        const int windowStart = (int)(now & (std::uint64_t)historyMask) + historySize - headLength + 1;
+        const int pendingAt = (int)(now & (std::uint64_t)outputMask);
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* window = history[(size_t)c].data() + windowStart;
+            const float* taps = headTapsReversed[(size_t)c].data();
+            Float4 sum0, sum1;
+            for (int k = 0; k < headLength; k += 8)
+            {
+                sum0 += Float4::load(window + k) * Float4::load(taps + k);
+                sum1 += Float4::load(window + k + 4) * Float4::load(taps + k + 4);
+            }
+            float& pending = pendingOutput[(size_t)c][(size_t)pendingAt];
+            outs[c][i] = pending + horizontalSum(sum0 + sum1).lane0();
+            pending = 0.0f;
+        }
+    }
+}
+
+void PartitionedConvolver::splitSpectrum(int partition, int first, std::vector<float>& leftReal,
+                                         std::vector<float>& leftImag, std::vector<float>& rightReal,
+                                         std::vector<float>& rightImag) noexcept
+{
+    // The transform of left + i right: left's spectrum is the even part, right's the odd part / i.
+    const int fftSize = 2 * partition;
+    for (int k = 0; k <= partition; ++k)
+    {
+        const Complex z = fftOutput[(size_t)k];
+        const Complex mirror = fftOutput[(size_t)((fftSize - k) & (fftSize - 1))];
+        const auto at = (size_t)(first + k);
+        leftReal[at] = 0.5f * (z.real() + mirror.real());
+        leftImag[at] = 0.5f * (z.imag() - mirror.imag());
+        rightReal[at] = 0.5f * (z.imag() + mirror.imag());
+        rightImag[at] = 0.5f * (mirror.real() - z.real());
+    }
+}
+
+void PartitionedConvolver::runStage(Stage& stage) noexcept
+{
+    const int partition = stage.partition;
+    const int fftSize = 2 * partition;
+    const int bins = partition + 1;
+
+    // Overlap-save over the last two partitions of input.
+    const int windowStart = (int)((time - 1) & (std::uint64_t)(historySize - 1)) + historySize - fftSize + 1;
+    const float* left = history[0].data() + windowStart;
+    const float* right = history[1].data() + windowStart;
+    for (int j = 0; j < fftSize; ++j)
+        fftInput[(size_t)j] = Complex(left[j], right[j]);
+    stage.fft->perform(fftInput.data(), fftOutput.data(), false);
+
+    stage.newestSlot = (stage.newestSlot + stage.count - 1) % stage.count;
+    splitSpectrum(partition, stage.newestSlot * bins, stage.inputReal[0], stage.inputImag[0],
+                  stage.inputReal[1], stage.inputImag[1]);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        float* sr = sumReal[(size_t)c].data();
+        float* si = sumImag[(size_t)c].data();
+        std::fill(sr, sr + bins, 0.0f);
+        std::fill(si, si + bins, 0.0f);
+        for (int p = 0; p < stage.count; ++p)
+        {
+            // The newest input meets the first partition, older inputs the later ones.
+            const int slot = (stage.newestSlot + p) % stage.count;
+            const float* xr = stage.inputReal[(size_t)c].data() + slot * bins;
+            const float* xi = stage.inputImag[(size_t)c].data() + slot * bins;
+            const float* hr = stage.responseReal[(size_t)c].data() + p * bins;
+            const float* hi = stage.responseImag[(size_t)c].data() + p * bins;
+            for (int k = 0; k < bins; ++k)
+            {
+                sr[k] += xr[k] * hr[k] - xi[k] * hi[k];
+                si[k] += xr[k] * hi[k] + xi[k] * hr[k];
+            }
+        }
+    }
+
+    // Left's spectrum + i right's: one inverse transform gives both channels.
+    const float* lr = sumReal[0].data();
+    const float* li = sumImag[0].data();
+    const float* rr = sumReal[1].data();
+    const float* ri = sumImag[1].data();
+    for (int k = 0; k <= partition; ++k)
+    {
+        fftInput[(size_t)k] = Complex(lr[k] - ri[k], li[k] + rr[k]);
+        if (k > 0 && k < partition)
+            fftInput[(size_t)(fftSize - k)] = Complex(lr[k] + ri[k], rr[k] - li[k]);
+    }
+    stage.fft->perform(fftInput.data(), fftOutput.data(), true);
+
+    const int outputMask = outputSize - 1;
+    const std::uint64_t firstTime = time - (std::uint64_t)partition + (std::uint64_t)stage.offset;
+    for (int i = 0; i < partition; ++i)
+    {
+        const auto at = (size_t)((firstTime + (std::uint64_t)i) & (std::uint64_t)outputMask);
+        const Complex value = fftOutput[(size_t)(partition + i)];
+        pendingOutput[0][at] += value.real();
+        pendingOutput[1][at] += value.imag();
+    }
+}
