@@ -16,13 +16,13 @@ struct ProcessorProvider : PresetManagerController::PresetDataProvider
     std::unique_ptr<juce::MemoryBlock> getStateBlock() override
     {
         auto state = std::make_unique<juce::MemoryBlock>();
-        processor.writeState(*state, true);
+        processor.writeState(*state, StateBlock::Form::preset);
         return state;
     }
     void setStateBlock(const void* data, int size) override
     {
         if (size > 0)
-            processor.readState(data, size, true);
+            processor.readState(data, size, StateBlock::Form::preset);
     }
     juce::Component& getOwnerComponent() override { return owner; }
     juce::Component& getDialogueParent() override { return owner; }

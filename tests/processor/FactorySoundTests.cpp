@@ -175,7 +175,7 @@ PresetLevel measurePreset(ProcessorRig& rig, const juce::File& file)
     file.loadFileAsData(bytes);
     constexpr int headerBytes = 16;
     rig.processor->readState(static_cast<const char*>(bytes.getData()) + headerBytes,
-                             (int)bytes.getSize() - headerBytes, true);
+                             (int)bytes.getSize() - headerBytes, StateBlock::Form::preset);
     // Every preset plays as in a freshly started plug-in, whatever played before it.
     rig.processor->prepareToPlay(rate, rig.blockSize);
     moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
