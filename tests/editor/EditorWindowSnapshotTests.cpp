@@ -13,7 +13,7 @@ TEST_F(EditorWindowTest, SnapshotsOfEveryPage)
     const char* const names[] = {"page_gain", "page_pitch", "page_dynamics", "page_vowel"};
     for (int page = 0; page < FennorAudioProcessorEditor::numPages; ++page)
     {
-        e.tabSelected(page);
+        e.getTabs().tabSelected(page);
         tick();
         EXPECT_TRUE(Snapshots::write(e, area, names[page]));
     }
