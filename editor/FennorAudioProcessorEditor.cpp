@@ -26,7 +26,8 @@ constexpr float meterLedSize = 3.0f;
 constexpr float presetFontHeight = 16.0f;
 constexpr float presetArrowSize = 32.0f;
 constexpr float readOutStep = 0.08f;
-constexpr float meterFallPerTick = 1.0f; // dB
+constexpr float meterFallPerTick = 1.0f;                      // dB
+constexpr juce::int64 halfSizeCacheKey = 0x546f7669'50616765; // the pages' half-size copies, one per page
 
 // Rows 1-14: the always visible knobs and faders, in binding order.
 enum class Control
@@ -187,9 +188,6 @@ FennorAudioProcessorEditor::FennorAudioProcessorEditor(juce::AudioProcessor& pro
 
     engine.getChangeBroadcaster().addChangeListener(this);
     auto* fonts = SharedFontSet::acquireEmbeddedFonts();
-
-    for (int page = 0; page < numPages; ++page)
-        pageImages[(size_t)page] = loadImageResource(pageSetups[page].background);
 
     versionLabel.setText(versionText, juce::dontSendNotification);
     versionLabel.setFont(fonts->monoSemibold(versionFontHeight));
@@ -400,13 +398,34 @@ void FennorAudioProcessorEditor::resized()
 void FennorAudioProcessorEditor::paint(juce::Graphics& g)
 {
     g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
-    const int page = juce::jlimit(0, numPages - 1, engine.getEnvelopePage());
-    const auto& image = pageImages[(size_t)page];
-    if (image.isValid())
+    const auto page = (size_t)juce::jlimit(0, numPages - 1, engine.getEnvelopePage());
+    const auto origin = getDesignOrigin();
+    const juce::Rectangle<float> design{origin.x, origin.y, (float)designWidth, (float)designHeight};
+    // At 100 % the half-size copy is drawn pixel for pixel, which is sharper and far cheaper than
+    // shrinking the double-size image on every paint.
+    const bool atDesignScale = std::abs(g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) < 0.01f;
+    if (atDesignScale && halfSizePageImages[page].isValid())
+        g.drawImage(halfSizePageImages[page], design, juce::RectanglePlacement::stretchToFit);
+    else if (pageImages[page].isValid())
+        g.drawImage(pageImages[page], design, juce::RectanglePlacement::stretchToFit);
+}
+
+void FennorAudioProcessorEditor::preparePageImage(int page)
+{
+    const auto index = (size_t)juce::jlimit(0, numPages - 1, page);
+    if (pageImages[index].isValid())
+        return;
+    pageImages[index] = loadImageResource(pageSetups[index].background);
+    if (!pageImages[index].isValid())
+        return;
+    // Shared through the image cache like the decoded images, so later windows skip the shrinking.
+    const auto key = halfSizeCacheKey + (juce::int64)index;
+    halfSizePageImages[index] = juce::ImageCache::getFromHashCode(key);
+    if (!halfSizePageImages[index].isValid())
     {
-        const auto origin = getDesignOrigin();
-        g.drawImage(image, {origin.x, origin.y, (float)designWidth, (float)designHeight},
-                    juce::RectanglePlacement::stretchToFit);
+        halfSizePageImages[index] =
+            pageImages[index].rescaled(designWidth, designHeight, juce::Graphics::highResamplingQuality);
+        juce::ImageCache::addImageToCache(halfSizePageImages[index], key);
     }
 }
 
@@ -555,6 +574,7 @@ void FennorAudioProcessorEditor::tabCtrlClicked(int) {}
 
 void FennorAudioProcessorEditor::setEnvelopePage(int page)
 {
+    preparePageImage(page);
     for (int p = 0; p < numPages; ++p)
     {
         const bool shown = p == page;

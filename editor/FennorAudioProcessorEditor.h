@@ -145,6 +145,7 @@ private:
     void attachSlider(THSlider& slider, int parameterIndex, bool horizontal);
     juce::AudioProcessorParameter* parameter(int index) const noexcept;
     float currentNormalised(int index) const noexcept;
+    void preparePageImage(int page);
     void showMainListSelections();
     void followSpatialType();
     void fadeReadOut();
@@ -154,7 +155,9 @@ private:
     juce::Label versionLabel;
     THChangeView readOut;
     std::vector<EComponent*> refreshList;
+    // Decoded when the page is first shown; the half-size copies are what 100 % windows draw.
     std::array<juce::Image, numPages> pageImages;
+    std::array<juce::Image, numPages> halfSizePageImages;
     std::array<THImageKnob, 6> mainKnobs;
     std::array<THSlider, 8> mainFaders;
     std::array<EComponent*, numMainControls> mainControls{};
