@@ -43,6 +43,11 @@ int SettingsPopup::controllerNumberToRow(int sourceCode) noexcept
     return -1;
 }
 
+int SettingsPopup::sourceCodeForRow(int row) noexcept
+{
+    return sources[row >= 0 && row < numSources ? row : 0].code;
+}
+
 const char* const* SettingsPopup::getSourceTexts() noexcept
 {
     return sourceTexts;

@@ -34,6 +34,8 @@ public:
 
     // The row of a controller source code in the source lists, or -1 when it has none.
     static int controllerNumberToRow(int sourceCode) noexcept;
+    // The source code a row of the source lists stands for; rows outside the lists give row 0's.
+    static int sourceCodeForRow(int row) noexcept;
     static const char* const* getSourceTexts() noexcept;
 
     SettingsPopup();

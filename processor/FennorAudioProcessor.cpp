@@ -1,5 +1,7 @@
 #include "processor/FennorAudioProcessor.h"
 
+#include "processor/EditorFactory.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -414,7 +416,7 @@ void FennorAudioProcessor::readPresetState(const void* data, int size)
 //==============================================================================
 juce::AudioProcessorEditor* FennorAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return createToviEditor(*this);
 }
 
 void FennorAudioProcessor::getStateInformation(juce::MemoryBlock& destination)

@@ -2,7 +2,7 @@
 
 TOVI_PACKAGES="cmake make g++ pkg-config juce-modules-source libgtest-dev libbenchmark-dev libasound2-dev \
 libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev \
-libxcomposite-dev libgl-dev libcurl4-openssl-dev"
+libxcomposite-dev libgl-dev libcurl4-openssl-dev xvfb xauth"
 
 tovi_install_packages() {
     local missing=""

@@ -174,8 +174,9 @@ void addNamedPanels(std::vector<ImageSpec>& images)
     for (const auto& [name, page] : pages)
     {
         const Page shown = page;
-        images.push_back({name, 2048, 670,
-                          [shown](juce::Image& image, const Fonts&) { paintPageBackground(image, shown); }});
+        images.push_back({name, 2048, 670, [shown](juce::Image& image, const Fonts& fonts) {
+                              paintPageBackground(image, shown, fonts);
+                          }});
     }
     images.push_back({"main_modal_setup2x.png", 942, 524,
                       [](juce::Image& image, const Fonts& fonts) { paintSettingsPanel(image, fonts); }});

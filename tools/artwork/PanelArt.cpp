@@ -201,9 +201,81 @@ juce::Path presetIconPath(PresetIcon icon, juce::Rectangle<float> area)
     }
     return path;
 }
+const char* laneName(Page page)
+{
+    switch (page)
+    {
+        case Page::pitch:
+            return "PITCH";
+        case Page::dynamics:
+            return "DYNAMICS";
+        case Page::vowel:
+            return "VOWEL";
+        case Page::gain:
+            break;
+    }
+    return "GAIN";
+}
+
+// Every caption of the window lives in the page background; the widgets draw none. Captions sit in
+// free space beside their controls, clear of every widget's bounds and every handle's travel.
+void paintPageCaptions(juce::Graphics& g, Page page, const Fonts& fonts)
+{
+    constexpr float captionCap = 7.0f, titleCap = 8.0f, productCap = 12.0f;
+    const auto caption = [&](const char* text, juce::Rectangle<float> area, juce::Justification justification)
+    {
+        drawLabel(g, {text, fonts.semibold, captionCap, 0.03f}, area, justification, palette::textDim);
+    };
+    const auto title = [&](const juce::String& text, juce::Rectangle<float> area, juce::Colour colour) {
+        drawLabel(g, {text, fonts.semibold, titleCap, 0.12f}, area, juce::Justification::left, colour);
+    };
+    const auto under = [](juce::Rectangle<float> control, float top, float height = 10.0f)
+    { return juce::Rectangle<float>(control.getCentreX() - 30.0f, top, 60.0f, height); };
+    const auto centred = juce::Justification::centred;
+    const auto left = juce::Justification::left;
+    const auto right = juce::Justification::right;
+
+    // The product's name, left of the version label.
+    drawLabel(g, {"TOVI", fonts.semibold, productCap, 0.16f}, {16, 28, 66, 17}, left, palette::text);
+
+    // Voice section.
+    caption("Singers", {120, 63, 110, 10}, left);
+    caption("Fluctuation", under({16, 111, 48, 48}, 158), centred);
+    caption("Random", under({80, 111, 48, 48}, 158), centred);
+    caption("Voices", {154, 106, 64, 10}, centred);
+
+    // Vowel and dynamics faders, formant faders, spatial section.
+    caption("Vowel", {297, 15, 95, 10}, left);
+    caption("Dynamics", {297, 118, 95, 9}, left);
+    for (const auto& [name, x] : {std::pair{"Body", 460.0f}, {"Nose", 501.0f}, {"Air", 541.0f}})
+        caption(name, under({x, 10, 40, 109}, 118.5f, 9.0f), centred);
+    caption("Spatial", {599, 27, 110, 10}, left);
+    caption("Width", {610, 118, 95, 9}, left);
+
+    // Reverb, room and output.
+    caption("Reverb Tone", {763, 60, 110, 10}, left);
+    caption("Room Type", {899, 60, 110, 10}, left);
+    caption("Reverb", under({796, 111, 48, 48}, 160), centred);
+    caption("Room", under({932, 111, 48, 48}, 160), centred);
+    caption("Width", {774, 229.5f, 95, 9}, left);
+    caption("Size", {774, 285.5f, 95, 9}, left);
+    caption("Output", {906, 207, 100, 10}, left);
+    caption("Gain", under({914, 245, 48, 48}, 306), centred);
+
+    // The page's LFO and envelope, named after the lane they shape.
+    title(juce::String(laneName(page)) + " LFO", {14, 184, 150, 12}, palette::text);
+    title(juce::String(laneName(page)) + " ENVELOPE", {272, 138, 250, 12}, palette::text);
+    caption("Range", under({16, 256, 48, 48}, 308), centred);
+    caption("Rate", under({80, 256, 48, 48}, 308), centred);
+    caption("Ctrl 1 Range", under({144, 256, 48, 48}, 308), centred);
+    caption("Shape", {204, 308, 40, 10}, centred);
+    caption("Vel. Attack", {130, 218, 70, 10}, right);
+    caption("Vel. Release", {600, 159, 98, 10}, right);
+}
+
 } // namespace
 
-void paintPageBackground(juce::Image& image, Page page)
+void paintPageBackground(juce::Image& image, Page page, const Fonts& fonts)
 {
     juce::Graphics g(image);
     g.addTransform(juce::AffineTransform::scale(designScale));
@@ -263,6 +335,8 @@ void paintPageBackground(juce::Image& image, Page page)
         {704, 148, 32, 32}, {16, 256, 48, 48}, {80, 256, 48, 48},  {144, 256, 48, 48}, {208, 207, 32, 32}};
     for (const auto& knob : knobs)
         paintKnobArc(g, knob);
+
+    paintPageCaptions(g, page, fonts);
 }
 
 void paintSettingsPanel(juce::Image& image, const Fonts& fonts)

@@ -23,7 +23,7 @@ struct Tile
     int row;
 };
 
-void paintPageBackground(juce::Image& image, Page page);
+void paintPageBackground(juce::Image& image, Page page, const Fonts& fonts);
 void paintSettingsPanel(juce::Image& image, const Fonts& fonts);
 void paintModalShadow(juce::Image& image);                // the whole three-by-three frame
 void paintModalShadowTile(juce::Image& image, Tile tile); // one tile of it

@@ -1,0 +1,138 @@
+// The editor window: opening it (cold, with every image decoded again, and with the image cache warm),
+// one timer tick (steady, and with every parameter moved), painting the whole window and what a steady
+// tick repaints, at 100 % and 200 %, and how many widgets a steady tick repaints.
+
+#include "editor/FennorAudioProcessorEditor.h"
+#include "processor/FennorAudioProcessor.h"
+#include "tests/support/TestDataFolder.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+struct RecordingNotifier final : MissingFilesNotifier
+{
+    void notifyMissingFiles() override {}
+};
+
+// A processor over a temporary data folder, prepared as a host would.
+struct Instrument
+{
+    Instrument() : processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier})
+    {
+        processor.setPlayConfigDetails(0, 2, 48000.0, 512);
+        processor.prepareToPlay(48000.0, 512);
+    }
+
+    RecordingNotifier notifier;
+    TestDataFolder data;
+    FennorAudioProcessor processor;
+};
+
+int countRepaints(FennorAudioProcessorEditor& editor)
+{
+    int count = editor.getMeter(0).getRepaintCount() + editor.getMeter(1).getRepaintCount() +
+                editor.getReadOut().getRepaintCount();
+    for (auto* widget : editor.getRefreshList())
+        count += widget->getRepaintCount();
+    for (int page = 0; page < FennorAudioProcessorEditor::numPages; ++page)
+        count += editor.getEnvelopeView().getView(page).getRepaintCount();
+    for (int s = 0; s < EnvelopeView::numWeightSliders; ++s)
+        count += editor.getEnvelopeView().getWeightSlider(s).getRepaintCount();
+    for (int f = 0; f < SettingsPopup::numFaders; ++f)
+        count += editor.getSettingsPopup().getFader(f).getRepaintCount();
+    for (int p = 0; p < FennorAudioProcessorEditor::numPopups; ++p)
+        for (int r = 0; r < ModulationPopup::numRows; ++r)
+            count += editor.getModulationPopup(p).getFader(r).getRepaintCount();
+    return count;
+}
+
+void EditorOpen(benchmark::State& state)
+{
+    const bool warm = state.range(0) != 0;
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        Instrument instrument;
+        if (warm)
+            FennorAudioProcessorEditor(instrument.processor, instrument.processor);
+        for (auto _ : state)
+        {
+            if (!warm)
+            {
+                state.PauseTiming();
+                juce::ImageCache::releaseUnusedImages();
+                state.ResumeTiming();
+            }
+            FennorAudioProcessorEditor editor(instrument.processor, instrument.processor);
+            benchmark::DoNotOptimize(editor.getWidth());
+        }
+    }
+}
+BENCHMARK(EditorOpen)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void EditorTimerTick(benchmark::State& state)
+{
+    const bool moving = state.range(0) != 0;
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        Instrument instrument;
+        FennorAudioProcessorEditor editor(instrument.processor, instrument.processor);
+        editor.setVisible(true);
+        editor.timerCallback();
+        int repaintsBefore = countRepaints(editor);
+        std::int64_t ticks = 0;
+        float value = 0.3f;
+        for (auto _ : state)
+        {
+            if (moving)
+            {
+                value = value == 0.3f ? 0.7f : 0.3f;
+                for (int i = 0; i < numParameters; ++i)
+                    instrument.processor.getHostParameter(i)->setValue(value);
+            }
+            editor.timerCallback();
+            ++ticks;
+        }
+        state.counters["repaints_per_tick"] =
+            (double)(countRepaints(editor) - repaintsBefore) / (double)ticks;
+    }
+}
+BENCHMARK(EditorTimerTick)->ArgName("all_moved")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Painting the editor into an image: the whole window, or only what a steady tick repaints (the two
+// meters and the shown envelope).
+void EditorPaint(benchmark::State& state)
+{
+    const bool tickArea = state.range(0) != 0;
+    const float scale = (float)state.range(1);
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        Instrument instrument;
+        FennorAudioProcessorEditor editor(instrument.processor, instrument.processor);
+        editor.setVisible(true);
+        editor.timerCallback();
+        juce::Image image(juce::Image::ARGB, juce::roundToInt(1024 * scale), juce::roundToInt(335 * scale),
+                          true);
+        juce::RectangleList<int> area;
+        area.add(editor.getMeter(0).getBounds());
+        area.add(editor.getMeter(1).getBounds());
+        area.add(editor.getEnvelopeView().getBounds());
+        for (auto _ : state)
+        {
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            if (tickArea)
+                g.reduceClipRegion(area);
+            editor.paintEntireComponent(g, false);
+            benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+        }
+    }
+}
+BENCHMARK(EditorPaint)
+    ->ArgNames({"tick_area", "scale"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMicrosecond);
+} // namespace

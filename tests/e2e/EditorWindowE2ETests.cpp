@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "storage/SettingsStore.h"
+
+// The built module's window on a real X display: Xvfb stands in for the screen, and the host runs in a
+// private mount namespace in which a temporary folder stands in for /opt (the module reads the
+// machine-wide data folder). Skipped where Xvfb, its display or the namespace is not available.
+namespace
+{
+bool commandExists(const juce::String& name)
+{
+    juce::ChildProcess which;
+    return which.start(juce::StringArray{"sh", "-c", "command -v " + name}) &&
+           which.waitForProcessToFinish(5000) && which.getExitCode() == 0;
+}
+
+bool namespacesAvailable(const juce::File& folder)
+{
+    juce::ChildProcess probe;
+    const juce::String command = "mount --bind '" + folder.getFullPathName() + "' /opt";
+    if (!probe.start(juce::StringArray{"unshare", "-m", "--propagation", "private", "sh", "-c", command}))
+        return false;
+    probe.waitForProcessToFinish(10000);
+    return probe.getExitCode() == 0;
+}
+
+// An Xvfb server on a display number of its own, stopped with the object.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        for (int number = 90 + juce::Random::getSystemRandom().nextInt(100); number < 400; number += 7)
+        {
+            if (juce::File("/tmp/.X11-unix/X" + juce::String(number)).exists() ||
+                juce::File("/tmp/.X" + juce::String(number) + "-lock").exists())
+                continue;
+            name = ":" + juce::String(number);
+            if (!server.start(
+                    juce::StringArray{"Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, 0))
+                return;
+            for (int wait = 0; wait < 50 && !ready(number); ++wait)
+                juce::Thread::sleep(100);
+            if (ready(number))
+                return;
+            server.kill();
+        }
+        name.clear();
+    }
+    ~VirtualDisplay()
+    {
+        if (server.isRunning())
+            server.kill();
+    }
+    bool isRunning() const { return name.isNotEmpty(); }
+    const juce::String& getName() const { return name; }
+
+private:
+    static bool ready(int number) { return juce::File("/tmp/.X11-unix/X" + juce::String(number)).exists(); }
+
+    juce::ChildProcess server;
+    juce::String name;
+};
+
+struct WindowRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+#ifdef TOVI_EDITOR_WINDOW_PATH
+WindowRun openWindowTwice(const juce::File& optFolder, const juce::String& display,
+                          const juce::File& shotPrefix)
+{
+    const juce::String command = "mount --bind '" + optFolder.getFullPathName() +
+                                 "' /opt && DISPLAY=" + display + " exec '" + TOVI_EDITOR_WINDOW_PATH +
+                                 "' '" + TOVI_VST3_PATH + "' '" + shotPrefix.getFullPathName() + "'";
+    WindowRun run;
+    juce::ChildProcess process;
+    if (!process.start(juce::StringArray{"unshare", "-m", "--propagation", "private", "sh", "-c", command},
+                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(120000);
+    run.exitCode = (int)process.getExitCode();
+    return run;
+}
+#endif
+
+juce::Image readPng(const juce::File& file)
+{
+    return juce::ImageFileFormat::loadFrom(file);
+}
+} // namespace
+
+TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
+{
+#ifndef TOVI_EDITOR_WINDOW_PATH
+    GTEST_SKIP() << "built without the window program (no X11 development files)";
+#else
+    if (!commandExists("Xvfb") || !commandExists("unshare"))
+        GTEST_SKIP() << "Xvfb or unshare is not installed";
+
+    juce::TemporaryFile scratch;
+    const auto root = scratch.getFile();
+    ASSERT_TRUE(root.createDirectory());
+    const auto opt = root.getChildFile("opt");
+    ASSERT_TRUE(opt.createDirectory());
+    if (!namespacesAvailable(opt))
+    {
+        root.deleteRecursively();
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+    VirtualDisplay display;
+    if (!display.isRunning())
+    {
+        root.deleteRecursively();
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    const auto dataFolder = opt.getChildFile("Tarnholme").getChildFile("Tovi");
+    ASSERT_TRUE(dataFolder.createDirectory());
+    ASSERT_TRUE(juce::File(TOVI_GENERATED_DATA_DIR).copyDirectoryTo(dataFolder));
+    ASSERT_TRUE(dataFolder.getChildFile("User Presets").createDirectory());
+
+    const auto shots = juce::File(TOVI_SCREENSHOT_DIR);
+    ASSERT_TRUE(shots.createDirectory());
+
+    struct Case
+    {
+        const char* zoom; // stored percent, or null for none
+        const char* shotName;
+        int width, height;
+    };
+    const Case cases[] = {{nullptr, "window_100", 1024, 335}, {"150", "window_150", 1536, 502}};
+    for (const auto& c : cases)
+    {
+        {
+            SettingsStore settings("Tovi", "Tarnholme", dataFolder);
+            if (c.zoom != nullptr)
+                settings.getProperties().setValue("Zoom", c.zoom);
+            else
+                settings.getProperties().removeValue("Zoom");
+            ASSERT_TRUE(settings.getProperties().save());
+        }
+        const auto prefix = shots.getChildFile(c.shotName);
+        const auto run = openWindowTwice(opt, display.getName(), prefix);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const juce::String size = juce::String(c.width) + " x " + juce::String(c.height);
+        EXPECT_TRUE(run.output.contains("opened 1: " + size + " at " + size)) << run.output;
+        EXPECT_TRUE(run.output.contains("opened 2: " + size + " at " + size)) << run.output;
+
+        // The screenshots show the window, not an empty screen: the wavelet list's face is light. At a
+        // zoom other than 100 %, JUCE 7.0.5's Linux VST3 client at times hands the window's host size to
+        // the editor as its own, so the design sits centred in a larger editor: there only the sizes
+        // are checked, and the screenshots are kept for a person to look at.
+        for (int opening : {1, 2})
+        {
+            const auto shot =
+                readPng(juce::File(prefix.getFullPathName() + "-" + juce::String(opening) + ".png"));
+            ASSERT_TRUE(shot.isValid()) << c.shotName << " " << opening;
+            EXPECT_EQ(shot.getWidth(), c.width);
+            EXPECT_EQ(shot.getHeight(), c.height);
+            if (c.zoom == nullptr)
+                EXPECT_GT(shot.getPixelAt(150, 88).getBrightness(), 0.6f) << c.shotName << " " << opening;
+        }
+    }
+    root.deleteRecursively();
+#endif
+}

@@ -1,0 +1,120 @@
+// Opens the built plug-in's window in a real X display: loads the VST3 module, opens its editor in a
+// desktop window, lets it run, grabs the screen into a PNG, closes it and opens it once more.
+//
+//   tovi_editor_window <module.vst3> <screenshot prefix>
+//
+// Prints "opened <n>: <width> x <height> at <width> x <height>" for every opening, the host's window in
+// its own pixels and then in the screen's, and exits with 0 when
+// both openings succeeded. Meant for Xvfb, where no window manager runs.
+
+#include "OfflineHost.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <iostream>
+
+namespace
+{
+// Without a window manager some requests fail (atoms and properties a window manager would provide);
+// Xlib's default handler would end the program at the first, so they are counted and ignored.
+int ignoredXErrors = 0;
+
+int countXError(Display*, XErrorEvent*)
+{
+    ++ignoredXErrors;
+    return 0;
+}
+
+// The screen's pixels inside area, read back from the X server: what a user would see.
+juce::Image grabScreen(juce::Rectangle<int> area)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    juce::Image image;
+    if (XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.getX(), area.getY(),
+                                   (unsigned)area.getWidth(), (unsigned)area.getHeight(), AllPlanes, ZPixmap))
+    {
+        image = juce::Image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        juce::Image::BitmapData out(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto p = (juce::uint32)XGetPixel(pixels, x, y);
+                out.setPixelColour(
+                    x, y, juce::Colour((juce::uint8)(p >> 16), (juce::uint8)(p >> 8), (juce::uint8)p));
+            }
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && image.isValid() && png.writeImageToStream(image, out);
+}
+
+bool openOnce(juce::AudioPluginInstance& plugin, int opening, const juce::String& prefix)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        std::cout << "no editor\n";
+        return false;
+    }
+    editor->setTopLeftPosition(0, 0);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(1500);
+
+    auto* peer = editor->getPeer();
+    if (peer == nullptr)
+    {
+        std::cout << "no window\n";
+        return false;
+    }
+    const auto physical = (editor->getScreenBounds().toDouble() * peer->getPlatformScaleFactor() *
+                           juce::Desktop::getInstance().getGlobalScaleFactor())
+                              .toNearestInt();
+    std::cout << "opened " << opening << ": " << editor->getWidth() << " x " << editor->getHeight() << " at "
+              << physical.getWidth() << " x " << physical.getHeight() << "\n";
+
+    const auto shot = grabScreen(peer->getBounds().withPosition(0, 0));
+    const juce::File file(prefix + "-" + juce::String(opening) + ".png");
+    std::cout << "screenshot " << shot.getWidth() << " x " << shot.getHeight() << " "
+              << (writePng(shot, file) ? "written" : "not written") << "\n";
+
+    plugin.editorBeingDeleted(editor.get());
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::cerr << "usage: tovi_editor_window <module.vst3> <screenshot prefix>\n";
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    XSetErrorHandler(countXError);
+
+    OfflineHost host;
+    juce::String error;
+    if (!host.load(juce::File(juce::String(argv[1])), 48000.0, 512, error))
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    auto& plugin = *host.getPlugin();
+    const bool ok = openOnce(plugin, 1, argv[2]) && openOnce(plugin, 2, argv[2]);
+    std::cout << ignoredXErrors << " X errors ignored\n";
+    return ok ? 0 : 1;
+}
