@@ -164,7 +164,9 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
             EXPECT_EQ(shot.getWidth(), c.width);
             EXPECT_EQ(shot.getHeight(), c.height);
             if (c.zoom == nullptr)
+            {
                 EXPECT_GT(shot.getPixelAt(150, 88).getBrightness(), 0.6f) << c.shotName << " " << opening;
+            }
         }
     }
     root.deleteRecursively();
