@@ -1,6 +1,6 @@
 #include "editor/ModulationPopup.h"
 
-#include "editor/ModalFrame.h"
+#include "widgets/ModalFrame.h"
 #include "widgets/ImageResources.h"
 #include "widgets/SharedFontSet.h"
 

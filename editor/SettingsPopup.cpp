@@ -1,6 +1,6 @@
 #include "editor/SettingsPopup.h"
 
-#include "editor/ModalFrame.h"
+#include "widgets/ModalFrame.h"
 #include "processor/EngineControl.h"
 #include "widgets/ImageResources.h"
 

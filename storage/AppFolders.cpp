@@ -199,6 +199,18 @@ juce::File AppFolders::directChild(const juce::File& folder, const juce::String&
     return juce::File(folder.getFullPathName() + juce::File::getSeparatorString() + name);
 }
 
+bool AppFolders::writeBesideAndMove(const juce::File& pending, const juce::File& target,
+                                    const juce::MemoryBlock& data)
+{
+    if (!writeAndVerify(pending, data) || !pending.replaceFileIn(target))
+    {
+        pending.deleteFile();
+        return false;
+    }
+
+    return true;
+}
+
 bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::String& fileName,
                            const juce::MemoryBlock& data) const
 {
@@ -244,11 +256,5 @@ bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::Strin
     if (pending.isDirectory() || (pending.exists() && !pending.deleteFile()))
         return false;
 
-    if (!writeAndVerify(pending, data) || !pending.replaceFileIn(target))
-    {
-        pending.deleteFile();
-        return false;
-    }
-
-    return true;
+    return writeBesideAndMove(pending, target, data);
 }

@@ -64,6 +64,12 @@ public:
     bool writeFile(const juce::String& relativeFolder, const juce::String& fileName,
                    const juce::MemoryBlock& data) const;
 
+    // Writes the data to pending, a file beside target, checks its size on disk, then lets it take the
+    // target's place: the target ends up holding exactly the new bytes, and a failed write removes pending
+    // and leaves an older target as it was. The caller chooses pending's name.
+    static bool writeBesideAndMove(const juce::File& pending, const juce::File& target,
+                                   const juce::MemoryBlock& data);
+
     // Gives an entry of any kind (a FIFO included) a new name in the same file system, replacing a file
     // that has that name; never copies. False when the entry cannot be renamed.
     static bool renameEntry(const juce::File& entry, const juce::File& newName);

@@ -1,7 +1,6 @@
 #include "widgets/THImageKnob.h"
 
 #include "widgets/ImageResources.h"
-#include "widgets/WidgetGestures.h"
 
 namespace
 {
@@ -64,36 +63,6 @@ void THImageKnob::setValueFromHost(float newValue)
     setValue(newValue, true);
 }
 
-bool THImageKnob::refreshFromHost(bool notify)
-{
-    if (dragging)
-        return false;
-    return EComponent::refreshFromHost(notify);
-}
-
-void THImageKnob::mouseEnter(const juce::MouseEvent&)
-{
-    if (callback != nullptr)
-        callback->componentEntered(this, parameterIndex);
-    repaintWidget();
-}
-
-void THImageKnob::mouseExit(const juce::MouseEvent&)
-{
-    if (callback != nullptr)
-        callback->componentExited(this, parameterIndex);
-    repaintWidget();
-}
-
-void THImageKnob::mouseDown(const juce::MouseEvent& event)
-{
-    if (!isEnabled())
-        return;
-    dragging = true;
-    lastPosition = event.mouseDownPosition.roundToInt();
-    WidgetGestures::startDrag(callback, this);
-}
-
 void THImageKnob::mouseDrag(const juce::MouseEvent& event)
 {
     if (!isEnabled())
@@ -110,27 +79,6 @@ void THImageKnob::mouseDrag(const juce::MouseEvent& event)
     if (callback != nullptr)
         callback->valueChanged(this, parameterIndex, value);
     repaintWidget();
-}
-
-void THImageKnob::mouseUp(const juce::MouseEvent&)
-{
-    dragging = false;
-    if (!isEnabled())
-        return;
-    WidgetGestures::endDrag(callback, this);
-}
-
-void THImageKnob::mouseDoubleClick(const juce::MouseEvent&)
-{
-    if (!isEnabled())
-        return;
-    if (WidgetGestures::resetToDefault(callback, this, value))
-        repaintWidget();
-}
-
-void THImageKnob::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
-{
-    applyWheelStep(event, wheel);
 }
 
 void THImageKnob::paint(juce::Graphics& g)

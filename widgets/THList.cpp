@@ -1,6 +1,7 @@
 #include "widgets/THList.h"
 
 #include "widgets/ImageResources.h"
+#include "widgets/ModalFrame.h"
 #include "widgets/SharedFontSet.h"
 
 namespace
@@ -14,7 +15,6 @@ constexpr float rowFontHeight = 14.0f;
 const juce::Colour markedRowColour(0xccffffff);
 const juce::Colour itemTextColour(0xff0a0f15);
 
-constexpr int shadowSize = 11;
 constexpr int panelInset = 10;
 const juce::Colour panelColour(0xffeeeeee);
 constexpr float cornerSize = 2.0f;
@@ -63,10 +63,7 @@ THList::THList()
 {
     plate.setListener(this);
     face.setListener(this);
-    const char* shadowNames[] = {"modal_shadow_N",  "modal_shadow_W",  "modal_shadow_E",  "modal_shadow_S",
-                                 "modal_shadow_NW", "modal_shadow_NE", "modal_shadow_SW", "modal_shadow_SE"};
-    for (size_t i = 0; i < shadowImages.size(); ++i)
-        shadowImages[i] = loadImageResource(shadowNames[i]);
+    shadowImages = modalFrame::loadShadowImages();
     plate.addAndMakeVisible(this);
 }
 
@@ -302,23 +299,7 @@ void THList::paint(juce::Graphics& g)
 
 void THList::paintShadow(juce::Graphics& g) const
 {
-    const float w = (float)getWidth();
-    const float h = (float)getHeight();
-    const float s = (float)shadowSize;
-    const auto draw = [&g](const juce::Image& image, float x, float y, float width, float height)
-    {
-        if (image.isValid() && width > 0.0f && height > 0.0f)
-            g.drawImage(image, {x, y, width, height}, juce::RectanglePlacement::stretchToFit);
-    };
-    g.setOpacity(1.0f);
-    draw(shadowImages[northWest], 0, 0, s, s);
-    draw(shadowImages[north], s, 0, w - 2 * s, s);
-    draw(shadowImages[northEast], w - s, 0, s, s);
-    draw(shadowImages[east], w - s, s, s, h - 2 * s);
-    draw(shadowImages[southEast], w - s, h - s, s, s);
-    draw(shadowImages[south], s, h - s, w - 2 * s, s);
-    draw(shadowImages[southWest], 0, h - s, s, s);
-    draw(shadowImages[west], 0, s, s, h - 2 * s);
+    modalFrame::paintShadow(g, shadowImages, getWidth(), getHeight());
 }
 
 void THList::paintRows(juce::Graphics& g) const

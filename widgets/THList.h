@@ -102,17 +102,6 @@ private:
     bool iconMode = false;
     bool gridMode = false;
     bool dark = false;
-    enum Shadow
-    {
-        north,
-        west,
-        east,
-        south,
-        northWest,
-        northEast,
-        southWest,
-        southEast
-    };
     std::array<juce::Image, 8> shadowImages;
     // The item texts, made once so that painting allocates nothing.
     juce::StringArray itemTexts;

@@ -131,19 +131,6 @@ void THRadioButtons::setValueFromHost(float newValue)
     selectButton(selection);
 }
 
-bool THRadioButtons::refreshFromHost(bool notify)
-{
-    if (callback == nullptr)
-        return false;
-    const float hostValue = callback->getValue(parameterIndex);
-    if (hostValue == value)
-        return false;
-    setValueFromHost(hostValue);
-    if (notify)
-        callback->valueChanged(this, parameterIndex, hostValue);
-    return true;
-}
-
 void THRadioButtons::radioButtonSelected(int index)
 {
     selectButton(index);

@@ -74,7 +74,6 @@ public:
     int getSelectedButton() const noexcept;
 
     void setValueFromHost(float newValue) override;
-    bool refreshFromHost(bool notify) override;
     void radioButtonSelected(int index) override;
     void resized() override;
 

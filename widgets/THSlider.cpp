@@ -1,7 +1,6 @@
 #include "widgets/THSlider.h"
 
 #include "widgets/ImageResources.h"
-#include "widgets/WidgetGestures.h"
 
 namespace
 {
@@ -64,36 +63,6 @@ void THSlider::setValueFromHost(float newValue)
     repaintWidget();
 }
 
-bool THSlider::refreshFromHost(bool notify)
-{
-    if (dragging)
-        return false;
-    return EComponent::refreshFromHost(notify);
-}
-
-void THSlider::mouseEnter(const juce::MouseEvent&)
-{
-    if (callback != nullptr)
-        callback->componentEntered(this, parameterIndex);
-    repaintWidget();
-}
-
-void THSlider::mouseExit(const juce::MouseEvent&)
-{
-    if (callback != nullptr)
-        callback->componentExited(this, parameterIndex);
-    repaintWidget();
-}
-
-void THSlider::mouseDown(const juce::MouseEvent& event)
-{
-    if (!isEnabled())
-        return;
-    dragging = true;
-    lastPosition = event.mouseDownPosition.roundToInt();
-    WidgetGestures::startDrag(callback, this);
-}
-
 void THSlider::mouseDrag(const juce::MouseEvent& event)
 {
     if (!isEnabled())
@@ -116,27 +85,6 @@ void THSlider::mouseDrag(const juce::MouseEvent& event)
     if (callback != nullptr)
         callback->valueChanged(this, parameterIndex, value);
     repaintWidget();
-}
-
-void THSlider::mouseUp(const juce::MouseEvent&)
-{
-    dragging = false;
-    if (!isEnabled())
-        return;
-    WidgetGestures::endDrag(callback, this);
-}
-
-void THSlider::mouseDoubleClick(const juce::MouseEvent&)
-{
-    if (!isEnabled())
-        return;
-    if (WidgetGestures::resetToDefault(callback, this, value))
-        repaintWidget();
-}
-
-void THSlider::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
-{
-    applyWheelStep(event, wheel);
 }
 
 void THSlider::paint(juce::Graphics& g)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "widgets/EComponent.h"
+#include "widgets/DragWidget.h"
 
 // A fader: a handle image that slides left to right (horizontal) or bottom to top (vertical) with the
 // value, optionally over a thin groove. One pixel of travel is 1 / max (60, length) of the range (a
 // tenth of that with Alt). Starts at 0.5 with the "fader_handle" image drawn 36 x 13.
-class THSlider : public EComponent
+class THSlider : public DragWidget
 {
 public:
     THSlider();
@@ -18,22 +18,13 @@ public:
     void setGroove(bool shouldDrawGroove);
 
     bool isHorizontal() const noexcept { return horizontal; }
-    bool isDragging() const noexcept { return dragging; }
     // Where the handle is drawn for the current value and size.
     juce::Rectangle<float> getHandleBounds() const noexcept;
 
     // Always repaints, also when the value is unchanged.
     void setValueFromHost(float newValue) override;
-    // False while the user drags the fader, without asking the host.
-    bool refreshFromHost(bool notify) override;
 
-    void mouseEnter(const juce::MouseEvent& event) override;
-    void mouseExit(const juce::MouseEvent& event) override;
-    void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
-    void mouseUp(const juce::MouseEvent& event) override;
-    void mouseDoubleClick(const juce::MouseEvent& event) override;
-    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void paint(juce::Graphics& g) override;
 
 protected:
@@ -41,8 +32,6 @@ protected:
     void paintHandle(juce::Graphics& g) const;
 
 private:
-    bool dragging = false;
-    juce::Point<int> lastPosition;
     juce::Image handleImage;
     bool horizontal = false;
     float handleHeight = 13.0f;

@@ -43,8 +43,7 @@ void SmoothedBiquad::recompute() noexcept
         return;
     }
 
-    const auto kind = static_cast<Kind>(type);
-    switch (kind)
+    switch (type)
     {
         case Kind::highPass:
             staging = makeHighPass(sampleRate, frequency.next());
@@ -56,9 +55,9 @@ void SmoothedBiquad::recompute() noexcept
             const Float4 currentGain = gain.next();
             const Float4 currentQ = q.next();
             const Float4 currentFrequency = frequency.next();
-            if (kind == Kind::lowShelf)
+            if (type == Kind::lowShelf)
                 staging = makeLowShelf(sampleRate, currentFrequency, currentQ, currentGain);
-            else if (kind == Kind::peak)
+            else if (type == Kind::peak)
                 staging = makePeak(sampleRate, currentFrequency, currentQ, currentGain);
             else
                 staging = makeHighShelf(sampleRate, currentFrequency, currentQ, currentGain);

@@ -60,8 +60,8 @@ private:
 // A multi-mode biquad whose frequency, Q and gain glide to new values over 256 processed samples,
 // with a bypass that fades the filter to flat.
 //
-// Types: 0 high-pass, 1 low shelf, 2 peak, 3 high shelf, 4 low-pass (Butterworth for 0 and 4, which
-// ignore Q and gain). Any other type keeps the coefficients last computed.
+// Kinds: high-pass, low shelf, peak, high shelf, low-pass (Butterworth for the two passes, which ignore
+// Q and gain). A stored number that names no kind keeps the coefficients last computed.
 //
 // Coefficients are recomputed, and the ramps advanced by one step, on every processed sample while a
 // ramp has steps left or after a type change, and at once by setType; otherwise process is a plain
@@ -71,12 +71,12 @@ private:
 // samples. Switching bypass off recomputes nothing: the filter stays as it was (flat once the fade
 // has ended) until a ramp or a type change makes it its type again.
 //
-// Built as a peak at 1000 Hz, Q 0.1, gain 1 (flat), rate 44100, type 2; the first processed sample
+// Built as a peak at 1000 Hz, Q 0.1, gain 1 (flat), rate 44100; the first processed sample
 // recomputes for the type. One owner, one thread; nothing allocates.
 class SmoothedBiquad
 {
 public:
-    // The filter kinds, numbered as the reverb tones store them (setType takes the stored number).
+    // The filter kinds, numbered as the reverb tones store them.
     enum class Kind : int
     {
         highPass = 0,
@@ -85,6 +85,13 @@ public:
         highShelf = 3,
         lowPass = 4
     };
+
+    // The kind a stored number names. A number outside 0..4 names no kind: setType then keeps the
+    // coefficients last computed.
+    static constexpr Kind kindFromStored(int storedNumber) noexcept
+    {
+        return static_cast<Kind>(storedNumber);
+    }
 
     SmoothedBiquad() noexcept;
 
@@ -98,12 +105,12 @@ public:
     void setSampleRate(const Float4& rate) noexcept { sampleRate = rate; }
 
     // Stores the type and recomputes at once (one ramp step); the next process recomputes once more.
-    void setType(int newType) noexcept
+    void setType(Kind newType) noexcept
     {
         type = newType;
         recompute();
     }
-    int getType() const noexcept { return type; }
+    Kind getType() const noexcept { return type; }
 
     // On: the bypass gain starts at the gain target and glides to 1 over 256 samples.
     // Off: the bypass gain is set to 1; the coefficients stay as they are.
@@ -136,8 +143,8 @@ private:
     static constexpr float defaultFrequency = 1000.0f;
     static constexpr float defaultQ = 0.1f;
     static constexpr float defaultGain = 1.0f;
-    static constexpr int defaultType = static_cast<int>(Kind::peak);
-    static constexpr int firstLastType = 4;
+    static constexpr Kind defaultType = Kind::peak;
+    static constexpr Kind firstLastType = Kind::lowPass;
 
     void recomputeIfNeeded() noexcept
     {
@@ -155,7 +162,7 @@ private:
     BiquadCoefficients staging;
     Float4 sampleRate{defaultSampleRate};
     Float4Ramp frequency, q, gain, bypassGain;
-    int type = defaultType;
-    int lastType = firstLastType;
+    Kind type = defaultType;
+    Kind lastType = firstLastType;
     bool bypass = false;
 };

@@ -514,7 +514,7 @@ void ReverbEngine::applyStagedEqType(StagedEq& staged, SmoothedBiquad& eq) noexc
     if (staged.type != staged.appliedType)
     {
         staged.appliedType = staged.type;
-        eq.setType(staged.type);
+        eq.setType(SmoothedBiquad::kindFromStored(staged.type));
     }
 }
 

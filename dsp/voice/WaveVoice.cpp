@@ -37,9 +37,15 @@ constexpr float breathHighPassFrequency = 7000.0f;
 
 constexpr float panoramaLowFrequency = 20.0f;
 constexpr float panoramaSpan = 400.0f;
-constexpr int randomPan = 0;
-constexpr int panoramaPan = 1;
-constexpr int dubbingPan = 2;
+
+// How the layers of a note spread across the stereo field, numbered as the spatial type stores them; any
+// other stored number leaves every layer in the centre.
+enum class PanMode : int
+{
+    random = 0,
+    panorama = 1,
+    dubbing = 2
+};
 
 // Spread of unison layer j when unisonCount layers sound (row unisonCount - 1).
 constexpr float unisonSpreadTable[4][4] = {{0.0f, 0.0f, 0.0f, 0.0f},
@@ -267,7 +273,7 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
     applyVoiceCount();
 
     pitchBend = static_cast<float>(currentPitchWheelPosition - pitchWheelCentre) / pitchWheelScale;
-    const int panMode = roundedParameter(parameter(P::spatialType), -1, 3, -1);
+    const auto panMode = static_cast<PanMode>(roundedParameter(parameter(P::spatialType), -1, 3, -1));
 
     bendSmoother.snapTo(pitchBend);
     bendSmoother.setRampLength(noteStartRampLength);
@@ -343,7 +349,7 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
 
         panLeft[layer] = panRight[layer] = 1.0f;
         const float width = parameter(P::spatialWidth);
-        if (panMode == randomPan)
+        if (panMode == PanMode::random)
         {
             if (panToggle)
                 panLeft[layer] = 1.0f - std::abs(r3.lane0()) * width;
@@ -351,14 +357,14 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
                 panRight[layer] = 1.0f - std::abs(r3.lane1()) * width;
             panToggle = !panToggle;
         }
-        else if (panMode == panoramaPan)
+        else if (panMode == PanMode::panorama)
         {
             const float p =
                 std::min(1.0f, std::max(0.0f, (layerFrequency - panoramaLowFrequency) / panoramaSpan));
             panLeft[layer] = 1.0f - p * width;
             panRight[layer] = 1.0f - (1.0f - p) * width;
         }
-        else if (panMode == dubbingPan)
+        else if (panMode == PanMode::dubbing)
         {
             const float spread = unisonSpreadTable[unisonCount - 1][j] * width;
             if (spread < 0.0f)

@@ -37,19 +37,6 @@ float peakOf(const juce::AudioBuffer<float>& audio)
                       audio.getMagnitude(1, 0, audio.getNumSamples()));
 }
 
-double relativeDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    double difference = 0.0, energy = 0.0;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-        {
-            const double d = (double)a.getSample(c, i) - (double)b.getSample(c, i);
-            difference += d * d;
-            energy += (double)a.getSample(c, i) * a.getSample(c, i);
-        }
-    return energy > 0.0 ? std::sqrt(difference / energy) : 0.0;
-}
-
 // The frequency (Hz, 1 Hz steps) where the left lane of a biquad's response is largest.
 double peakResponseFrequency(const BiquadCoefficients& c, double rate)
 {

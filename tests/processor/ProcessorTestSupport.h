@@ -80,6 +80,21 @@ inline bool allFinite(const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+// The RMS of the difference of two stereo renders relative to the RMS of the first; 0 when the first is
+// silent.
+inline double relativeDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double difference = 0.0, energy = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const double d = (double)a.getSample(c, i) - (double)b.getSample(c, i);
+            difference += d * d;
+            energy += (double)a.getSample(c, i) * a.getSample(c, i);
+        }
+    return energy > 0.0 ? std::sqrt(difference / energy) : 0.0;
+}
+
 // The strongest frequency between lo and hi Hz in a stretch of one channel, by a plain DFT scan
 // refined to 0.25 Hz.
 inline double dominantFrequency(const juce::AudioBuffer<float>& buffer, int channel, int start, int length,

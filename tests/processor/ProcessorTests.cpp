@@ -41,19 +41,6 @@ void putFloat(juce::MemoryBlock& block, int offset, float value)
     std::memcpy(&word, &value, 4);
     putWord(block, offset, word);
 }
-
-double relativeDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    double difference = 0.0, energy = 0.0;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-        {
-            const double d = (double)a.getSample(c, i) - (double)b.getSample(c, i);
-            difference += d * d;
-            energy += (double)a.getSample(c, i) * a.getSample(c, i);
-        }
-    return energy > 0.0 ? std::sqrt(difference / energy) : 0.0;
-}
 } // namespace
 
 //==============================================================================

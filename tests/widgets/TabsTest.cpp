@@ -27,7 +27,8 @@ protected:
     {
         for (int i = 0; i < Tabs::numTabs; ++i)
             tabs.getTab(i).setup(i, makeTestImage(4, 4, normal), makeTestImage(4, 4, selectedFace),
-                                 makeTestImage(4, 4, pressedFace), makeTestImage(4, 4, markerColours[i]), &tabs);
+                                 makeTestImage(4, 4, pressedFace), makeTestImage(4, 4, markerColours[i]),
+                                 &tabs);
         tabs.setDelegate(&owner);
         tabs.setBounds(0, 0, 256, 24);
     }
@@ -102,12 +103,14 @@ TEST_F(TabsTest, CtrlClickMarksATabAndMovesTheMark)
 TEST(Tabs, SnapshotsWithTheEditorArt)
 {
     Tabs tabs;
-    const char* stems[] = {"btn_envelope_gain", "btn_envelope_pitch", "btn_envelope_dynamics", "btn_envelope_vowel"};
+    const char* stems[] = {"btn_envelope_gain", "btn_envelope_pitch", "btn_envelope_dynamics",
+                           "btn_envelope_vowel"};
     for (int i = 0; i < Tabs::numTabs; ++i)
     {
         const juce::String stem(stems[i]);
-        tabs.getTab(i).setup(i, stem.toRawUTF8(), (stem + "_active").toRawUTF8(), (stem + "_hover").toRawUTF8(),
-                             i == 0 ? "btn_gain_dynamics" : stem.toRawUTF8(), &tabs);
+        tabs.getTab(i).setup(i, stem.toRawUTF8(), (stem + "_active").toRawUTF8(),
+                             (stem + "_hover").toRawUTF8(), i == 0 ? "btn_gain_dynamics" : stem.toRawUTF8(),
+                             &tabs);
     }
     tabs.setBounds(0, 0, 256, 24);
     tabs.setSelectedTab(0);

@@ -7,6 +7,8 @@
 
 namespace
 {
+using Kind = SmoothedBiquad::Kind;
+
 const Float4 rate44k(44100.0f);
 
 bool sameBits(const Float4& a, const Float4& b)
@@ -40,7 +42,7 @@ void processSamples(SmoothedBiquad& filter, int count)
 }
 
 // A filter of the given type settled at 1000 Hz, Q 0.7, with the given gain.
-SmoothedBiquad settledFilter(int type, float gain)
+SmoothedBiquad settledFilter(Kind type, float gain)
 {
     SmoothedBiquad filter;
     filter.setFrequency(Float4(1000.0f));
@@ -66,7 +68,7 @@ bool nextSampleRecomputes(SmoothedBiquad& filter)
 TEST(SmoothedBiquad, StartsAsAFlatPeakAndRecomputesOnItsFirstSample)
 {
     SmoothedBiquad filter;
-    EXPECT_EQ(filter.getType(), 2);
+    EXPECT_EQ(filter.getType(), Kind::peak);
     EXPECT_FALSE(filter.isBypassed());
     EXPECT_TRUE(sameCoefficients(filter.getCoefficients(),
                                  makePeak(rate44k, Float4(1000.0f), Float4(0.1f), Float4(1.0f))));
@@ -81,13 +83,14 @@ TEST(SmoothedBiquad, EachTypeUsesItsMaker)
                                            makePeak(rate44k, f, q, g), makeHighShelf(rate44k, f, q, g),
                                            makeLowPass(rate44k, f)};
     for (int type = 0; type < 5; ++type)
-        EXPECT_TRUE(sameCoefficients(settledFilter(type, 2.0f).getCoefficients(), expected[type]))
+        EXPECT_TRUE(
+            sameCoefficients(settledFilter(static_cast<Kind>(type), 2.0f).getCoefficients(), expected[type]))
             << "type " << type;
 }
 
 TEST(SmoothedBiquad, GainTargetIsReachedAfterExactly256Samples)
 {
-    auto filter = settledFilter(2, 1.0f);
+    auto filter = settledFilter(Kind::peak, 1.0f);
     filter.setGain(Float4(2.0f));
 
     processSamples(filter, 255);
@@ -103,7 +106,7 @@ TEST(SmoothedBiquad, GainTargetIsReachedAfterExactly256Samples)
 
 TEST(SmoothedBiquad, FrequencyGlidesLinearly)
 {
-    auto filter = settledFilter(4, 1.0f);
+    auto filter = settledFilter(Kind::lowPass, 1.0f);
     filter.setFrequency(Float4(1000.0f, 2000.0f, 3000.0f, 500.0f));
     processSamples(filter, 128);
     EXPECT_TRUE(sameCoefficients(filter.getCoefficients(),
@@ -115,9 +118,9 @@ TEST(SmoothedBiquad, FrequencyGlidesLinearly)
 
 TEST(SmoothedBiquad, SetTypeRecomputesAtOnceWithOneRampStep)
 {
-    auto filter = settledFilter(2, 1.0f);
+    auto filter = settledFilter(Kind::peak, 1.0f);
     filter.setGain(Float4(2.0f));
-    filter.setType(1);
+    filter.setType(Kind::lowShelf);
     EXPECT_TRUE(
         sameCoefficients(filter.getCoefficients(),
                          makeLowShelf(rate44k, Float4(1000.0f), Float4(0.7f), Float4(1.0f + 1.0f / 256.0f))));
@@ -130,23 +133,23 @@ TEST(SmoothedBiquad, SetTypeRecomputesAtOnceWithOneRampStep)
 
 TEST(SmoothedBiquad, PassTypesLeaveGainAndQRampsWaiting)
 {
-    auto filter = settledFilter(4, 1.0f);
+    auto filter = settledFilter(Kind::lowPass, 1.0f);
     filter.setGain(Float4(2.0f));
     processSamples(filter, 300);
     EXPECT_TRUE(sameCoefficients(filter.getCoefficients(), makeLowPass(rate44k, Float4(1000.0f))));
     EXPECT_TRUE(nextSampleRecomputes(filter));
 
-    filter.setType(2);
+    filter.setType(Kind::peak);
     EXPECT_TRUE(sameCoefficients(filter.getCoefficients(), makePeak(rate44k, Float4(1000.0f), Float4(0.7f),
                                                                     Float4(1.0f + 1.0f / 256.0f))));
 }
 
 TEST(SmoothedBiquad, UnknownTypeKeepsTheCoefficientsOfThePreviousType)
 {
-    auto filter = settledFilter(1, 4.0f);
+    auto filter = settledFilter(Kind::lowShelf, 4.0f);
     const BiquadCoefficients shelf = filter.getCoefficients();
 
-    filter.setType(7);
+    filter.setType(SmoothedBiquad::kindFromStored(7));
     EXPECT_TRUE(sameCoefficients(filter.getCoefficients(), shelf));
     filter.setGain(Float4(2.0f));
     filter.setFrequency(Float4(3000.0f));
@@ -156,7 +159,7 @@ TEST(SmoothedBiquad, UnknownTypeKeepsTheCoefficientsOfThePreviousType)
 
 TEST(SmoothedBiquad, BypassFadesAPeakFromTheGainTargetToFlat)
 {
-    auto filter = settledFilter(1, 4.0f);
+    auto filter = settledFilter(Kind::lowShelf, 4.0f);
     filter.setBypass(true);
     EXPECT_TRUE(filter.isBypassed());
 
@@ -174,7 +177,7 @@ TEST(SmoothedBiquad, BypassFadesAPeakFromTheGainTargetToFlat)
 
 TEST(SmoothedBiquad, LeavingBypassStaysFlatUntilTheNextRecomputation)
 {
-    auto filter = settledFilter(1, 4.0f);
+    auto filter = settledFilter(Kind::lowShelf, 4.0f);
     const BiquadCoefficients shelf = filter.getCoefficients();
     filter.setBypass(true);
     processSamples(filter, 256);
@@ -191,7 +194,7 @@ TEST(SmoothedBiquad, LeavingBypassStaysFlatUntilTheNextRecomputation)
 
 TEST(SmoothedBiquad, SnapToTargetsJumpsToTheTargetsAndClearsTheState)
 {
-    auto filter = settledFilter(2, 1.0f);
+    auto filter = settledFilter(Kind::peak, 1.0f);
     filter.setGain(Float4(3.0f));
     filter.setQ(Float4(2.0f));
     processSamples(filter, 100);
@@ -206,8 +209,8 @@ TEST(SmoothedBiquad, SnapToTargetsJumpsToTheTargetsAndClearsTheState)
 
 TEST(SmoothedBiquad, ProcessStereoRunsLeftLeftRightRightAndSplitsTheResult)
 {
-    auto stereo = settledFilter(3, 2.0f);
-    auto reference = settledFilter(3, 2.0f);
+    auto stereo = settledFilter(Kind::highShelf, 2.0f);
+    auto reference = settledFilter(Kind::highShelf, 2.0f);
     for (int n = 0; n < 50; ++n)
     {
         const float left = std::sin(0.3f * static_cast<float>(n));

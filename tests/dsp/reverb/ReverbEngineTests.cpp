@@ -459,7 +459,8 @@ TEST(ReverbEngine, EqualiserTypeIsPassedOnOnlyWhenItDiffersFromTheStagedCopy)
     {
         engine->setPostEqType(step.staged);
         render(*engine, block);
-        EXPECT_EQ(engine->getPostEq().getType(), step.expected) << step.staged;
+        EXPECT_EQ(engine->getPostEq().getType(), SmoothedBiquad::kindFromStored(step.expected))
+            << step.staged;
     }
 }
 
@@ -709,7 +710,7 @@ TEST(ReverbEngine, ToneSettingsFromTheMessageThreadArriveAtBlockStarts)
     engine->setPostEqType(3);
     render(*engine, block);
     EXPECT_EQ(engine->getAppliedAlgorithm(), 2);
-    EXPECT_EQ(engine->getPostEq().getType(), 3);
+    EXPECT_EQ(engine->getPostEq().getType(), SmoothedBiquad::Kind::highShelf);
 }
 
 TEST(ReverbEngine, MinuteOfChangingSettingsStaysFiniteWithoutDenormals)

@@ -1,4 +1,4 @@
-#include "editor/ModalFrame.h"
+#include "widgets/ModalFrame.h"
 
 #include "widgets/ImageResources.h"
 
@@ -34,9 +34,10 @@ void paintShadow(juce::Graphics& g, const std::array<juce::Image, 8>& images, in
     const float w = (float)width, h = (float)height;
     const auto draw = [&](Side side, float x, float y, float dw, float dh)
     {
-        if (images[side].isValid())
+        if (images[side].isValid() && dw > 0.0f && dh > 0.0f)
             g.drawImage(images[side], {x, y, dw, dh}, juce::RectanglePlacement::stretchToFit);
     };
+    g.setOpacity(1.0f);
     draw(northWest, 0, 0, corner, corner);
     draw(north, corner, 0, w - 2 * corner, corner);
     draw(northEast, w - corner, 0, corner, corner);
