@@ -137,20 +137,6 @@ struct WaveVoice::BlockConstants
     float ctrl2GainMod;
 };
 
-// The records the four players around a layer's step and dynamics
-// positions read, for the positions and fade records they were chosen for.
-struct WaveVoice::ReadChoice
-{
-    int lowStep = -1;
-    int highStep = -1;
-    int lowLayer = -1;
-    int highLayer = -1;
-    float outWeight = -1.0f;
-    float inWeight = -1.0f;
-    const WaveletRecord* fadingOut[4] = {};
-    const WaveletRecord* fadingIn[4] = {};
-};
-
 // What one unison layer carries through a block.
 struct WaveVoice::LayerState
 {
@@ -162,7 +148,7 @@ struct WaveVoice::LayerState
     Float4 phase;
     float left;
     float right;
-    ReadChoice choice;
+    ReadChoice* choice;
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
@@ -214,6 +200,7 @@ bool WaveVoice::setWaveletData(const WaveletStepMap* const* stepMapRef,
 
     masterPlayers[0] = &players[0];
     masterPlayers[1] = &players[1];
+    readChoices = {};
     unisonCount = 1;
     panToggle = false;
     return true;
@@ -611,7 +598,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     // The four players around the step and layer positions, each read at
     // the master's phase from both records of the fade. The records change
     // only with the positions or at a period start, so the choice is kept.
-    ReadChoice& choice = layer.choice;
+    ReadChoice& choice = *layer.choice;
     if (lowStep != choice.lowStep || highStep != choice.highStep || lowLayer != choice.lowLayer ||
         highLayer != choice.highLayer || read.outWeight != choice.outWeight ||
         read.inWeight != choice.inWeight)
@@ -674,7 +661,7 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
                                   lfoPhases[layer],
                                   panLeft[layer],
                                   panRight[layer],
-                                  {}};
+                                  &readChoices[layer]};
     }
 
     if (sounding == 2)

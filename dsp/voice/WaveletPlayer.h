@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // Playback state of one pitch step and dynamics layer of a voice. Only the
 // two master players of a voice (pitch step 0, dynamics layers 0 and 1) step
@@ -36,6 +37,14 @@ struct WaveletPlayer
     float phase = 0.0f;
     bool inPeriod = false;
 
+    // What step() derives from the fade's two records, the rate and keep; it changes only at a period
+    // start or a new note, so it is kept while keep stays the same (NaN: derive again).
+    float derivedKeep = std::numeric_limits<float>::quiet_NaN();
+    float outBaseIncrement = 0.0f;
+    float inBaseIncrement = 0.0f;
+    float outWeight = 0.0f;
+    float inWeight = 0.0f;
+
     void bind(const WaveletRecord* newRecords, int32_t newRecordCount, float newStepFrequency) noexcept
     {
         records = newRecords;
@@ -44,6 +53,7 @@ struct WaveletPlayer
         lastIncrement = 0.0f;
         periodsLeft = 0;
         inPeriod = false;
+        forgetDerived();
     }
 
     void prepare(float newRate) noexcept
@@ -55,6 +65,7 @@ struct WaveletPlayer
         phase = 0.0f;
         outRecord = 0 < recordCount - 1 ? 0 : recordCount - 2;
         inRecord = targetRecord = outRecord + 1;
+        forgetDerived();
     }
 
     // Re-aims a master player at a new note; the period flag and fade length
@@ -66,7 +77,10 @@ struct WaveletPlayer
         periodsLeft = 0;
         phase = 0.0f;
         lastIncrement = 0.0f;
+        forgetDerived();
     }
+
+    void forgetDerived() noexcept { derivedKeep = std::numeric_limits<float>::quiet_NaN(); }
 
     // The record whose index is vowelPosition scaled to the record count,
     // kept where a fade can still move one record up from it.
@@ -95,6 +109,7 @@ struct WaveletPlayer
                 inRecord = targetRecord;
                 const float periods = 1.0f / std::max(0.01f, speed) * (records[oldIn].length * lastIncrement);
                 fadeLength = periodsLeft = periodsToInt(periods);
+                forgetDerived();
             }
             phase = phase - 1.0f;
             if (phase < 0.0f)
@@ -103,10 +118,17 @@ struct WaveletPlayer
 
         const float fade =
             (static_cast<float>(fadeLength - periodsLeft) + phase) / static_cast<float>(fadeLength + 1);
-        const float incOut = (keep * stepFrequency + (1.0f - keep) * records[outRecord].frequency) / rate *
-                             ratio * (1.0f - fade);
-        const float incIn =
-            (keep * stepFrequency + (1.0f - keep) * records[inRecord].frequency) / rate * ratio * fade;
+        if (!(keep == derivedKeep))
+        {
+            derivedKeep = keep;
+            outBaseIncrement = (keep * stepFrequency + (1.0f - keep) * records[outRecord].frequency) / rate;
+            inBaseIncrement = (keep * stepFrequency + (1.0f - keep) * records[inRecord].frequency) / rate;
+            const auto count = static_cast<float>(recordCount);
+            outWeight = static_cast<float>(outRecord) / count;
+            inWeight = static_cast<float>(inRecord) / count;
+        }
+        const float incOut = outBaseIncrement * ratio * (1.0f - fade);
+        const float incIn = inBaseIncrement * ratio * fade;
         const float increment = incOut + incIn;
         lastIncrement = increment;
 
@@ -118,8 +140,7 @@ struct WaveletPlayer
             readPhase = 0.0f;
         }
 
-        const auto count = static_cast<float>(recordCount);
-        return {readPhase, fade, static_cast<float>(outRecord) / count, static_cast<float>(inRecord) / count};
+        return {readPhase, fade, outWeight, inWeight};
     }
 
     // The player's own record at a master's relative record position
