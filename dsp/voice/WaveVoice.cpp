@@ -442,7 +442,13 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
 
     const int ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
     const int ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
-    const int bendRange = roundedParameter(parameter(P::pitchBendRange), -128, 128, 0);
+    const float bendRangeValue = parameter(P::pitchBendRange);
+    if (!(bendRangeValue == bendRangeParameter))
+    {
+        bendRangeParameter = bendRangeValue;
+        bendRangeForParameter = roundedParameter(bendRangeValue, -128, 128, 0);
+    }
+    const int bendRange = bendRangeForParameter;
     const auto sampleRate = static_cast<float>(rate);
 
     BlockConstants block;

@@ -169,6 +169,8 @@ private:
     float keepFluctuation = std::nanf(""), keepForFluctuation = 0.0f;
     float bodyParameter = std::nanf(""), bodyGainForParameter = 0.0f;
     float ratioBend = std::nanf(""), ratioSemitones = std::nanf(""), ratioForBend = 1.0f;
+    float bendRangeParameter = std::nanf("");
+    int bendRangeForParameter = 0;
     bool released = false;
     float pitchBend = 0.0f;
     int stepCount = 0;
