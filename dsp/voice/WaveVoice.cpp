@@ -619,21 +619,18 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
                                           &players[static_cast<size_t>(playerStride * highStep + lowLayer)],
                                           &players[static_cast<size_t>(playerStride * lowStep + highLayer)],
                                           &players[static_cast<size_t>(playerStride * highStep + highLayer)]};
-        for (int k = 0; k < 4; ++k)
-        {
-            choice.fadingOut[k] = &around[k]->recordAt(read.outWeight);
-            choice.fadingIn[k] = &around[k]->recordAt(read.inWeight);
-        }
+        choice.fadingOut = WaveletPlayer::RecordQuad::of(
+            around[0]->recordAt(read.outWeight), around[1]->recordAt(read.outWeight),
+            around[2]->recordAt(read.outWeight), around[3]->recordAt(read.outWeight));
+        choice.fadingIn = WaveletPlayer::RecordQuad::of(
+            around[0]->recordAt(read.inWeight), around[1]->recordAt(read.inWeight),
+            around[2]->recordAt(read.inWeight), around[3]->recordAt(read.inWeight));
     }
 
-    const Float4 fadingOut = WaveletPlayer::readRecords(
-        *choice.fadingOut[0], *choice.fadingOut[1], *choice.fadingOut[2], *choice.fadingOut[3], read.phase);
+    const Float4 fadingOut = WaveletPlayer::readRecords(choice.fadingOut, read.phase);
     // Once a fade has settled both sides are the same records.
     const Float4 fadingIn =
-        read.inWeight == read.outWeight
-            ? fadingOut
-            : WaveletPlayer::readRecords(*choice.fadingIn[0], *choice.fadingIn[1], *choice.fadingIn[2],
-                                         *choice.fadingIn[3], read.phase);
+        read.inWeight == read.outWeight ? fadingOut : WaveletPlayer::readRecords(choice.fadingIn, read.phase);
     alignas(16) float q[4];
     ((1.0f - read.fade) * fadingOut + read.fade * fadingIn).store(q);
 

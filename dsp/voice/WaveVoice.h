@@ -125,8 +125,8 @@ private:
         int highLayer = -1;
         float outWeight = -1.0f;
         float inWeight = -1.0f;
-        const WaveletRecord* fadingOut[4] = {};
-        const WaveletRecord* fadingIn[4] = {};
+        WaveletPlayer::RecordQuad fadingOut{};
+        WaveletPlayer::RecordQuad fadingIn{};
     };
 
     void renderLayers(int start, int end, const BlockConstants& block) noexcept;

@@ -161,14 +161,33 @@ struct WaveletPlayer
         return readRecords(record, record, record, record, p).lane0();
     }
 
+    // What a four-lane read needs of four records, gathered once while the same records are read.
+    struct RecordQuad
+    {
+        Float4 length;
+        int32_t sampleCount[4];
+        const int16_t* samples[4];
+
+        static RecordQuad of(const WaveletRecord& r0, const WaveletRecord& r1, const WaveletRecord& r2,
+                             const WaveletRecord& r3) noexcept
+        {
+            return {Float4(r0.length, r1.length, r2.length, r3.length),
+                    {r0.sampleCount, r1.sampleCount, r2.sampleCount, r3.sampleCount},
+                    {r0.samples, r1.samples, r2.samples, r3.samples}};
+        }
+    };
+
     // Four records read at the same phase, one per lane.
     static Float4 readRecords(const WaveletRecord& r0, const WaveletRecord& r1, const WaveletRecord& r2,
                               const WaveletRecord& r3, float p) noexcept
     {
+        return readRecords(RecordQuad::of(r0, r1, r2, r3), p);
+    }
+
+    static Float4 readRecords(const RecordQuad& quad, float p) noexcept
+    {
         constexpr float sampleScale = 32767.0f;
-        const WaveletRecord* records[4] = {&r0, &r1, &r2, &r3};
-        const Float4 length(r0.length, r1.length, r2.length, r3.length);
-        const Float4 position = max4(Float4(p) * length, Float4::zero()); // NaN reads at 0
+        const Float4 position = max4(Float4(p) * quad.length, Float4::zero()); // NaN reads at 0
         const Float4 whole = trunc4(position);
         Float4 r = position - whole;
 
@@ -180,9 +199,9 @@ struct WaveletPlayer
         {
             n[lane] = static_cast<int32_t>(index[lane]);
             // A phase just below 1 can round up to the full length.
-            if (n[lane] >= records[lane]->sampleCount)
+            if (n[lane] >= quad.sampleCount[lane])
             {
-                n[lane] = records[lane]->sampleCount - 1;
+                n[lane] = quad.sampleCount[lane] - 1;
                 clamped = true;
             }
         }
@@ -200,12 +219,12 @@ struct WaveletPlayer
         alignas(16) int32_t pairs[4];
         for (int lane = 0; lane < 4; ++lane)
         {
-            const WaveletRecord& record = *records[lane];
+            const int16_t* samples = quad.samples[lane];
             const int32_t at = n[lane];
-            const int32_t before = at > 0 ? at - 1 : record.sampleCount - 1;
-            pairs[lane] = static_cast<int32_t>(
-                static_cast<uint32_t>(static_cast<uint16_t>(record.samples[before])) |
-                (static_cast<uint32_t>(static_cast<uint16_t>(record.samples[at])) << 16));
+            const int32_t before = at > 0 ? at - 1 : quad.sampleCount[lane] - 1;
+            pairs[lane] =
+                static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(samples[before])) |
+                                     (static_cast<uint32_t>(static_cast<uint16_t>(samples[at])) << 16));
         }
 
 #if TOVI_FLOAT4_SSE2
