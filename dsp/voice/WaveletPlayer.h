@@ -191,6 +191,30 @@ struct WaveletPlayer
         const Float4 whole = trunc4(position);
         Float4 r = position - whole;
 
+#if TOVI_FLOAT4_SSE2
+        // The index work of the portable version below, four lanes at once.
+        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quad.sampleCount));
+        const __m128i lastIndex = _mm_sub_epi32(counts, _mm_set1_epi32(1));
+        const __m128i whole32 = _mm_cvttps_epi32(whole.v);
+        // A phase just below 1 can round up to the full length.
+        const __m128i inside = _mm_cmpgt_epi32(counts, whole32);
+        const __m128i at = _mm_or_si128(_mm_and_si128(inside, whole32), _mm_andnot_si128(inside, lastIndex));
+        if (_mm_movemask_epi8(inside) != 0xFFFF)
+            r = position - Float4(_mm_cvtepi32_ps(at));
+        // The sample before the read position wraps to the end.
+        const __m128i pastStart = _mm_cmpgt_epi32(at, _mm_setzero_si128());
+        const __m128i before = _mm_or_si128(_mm_and_si128(pastStart, _mm_sub_epi32(at, _mm_set1_epi32(1))),
+                                            _mm_andnot_si128(pastStart, lastIndex));
+        alignas(16) int32_t atIndex[4], beforeIndex[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(atIndex), at);
+        _mm_store_si128(reinterpret_cast<__m128i*>(beforeIndex), before);
+        const int16_t* const* samples = quad.samples;
+        const Float4 beforeValues(
+            _mm_cvtepi32_ps(_mm_setr_epi32(samples[0][beforeIndex[0]], samples[1][beforeIndex[1]],
+                                           samples[2][beforeIndex[2]], samples[3][beforeIndex[3]])));
+        const Float4 atValues(_mm_cvtepi32_ps(_mm_setr_epi32(
+            samples[0][atIndex[0]], samples[1][atIndex[1]], samples[2][atIndex[2]], samples[3][atIndex[3]])));
+#else
         alignas(16) float index[4];
         whole.store(index);
         int32_t n[4];
@@ -214,30 +238,15 @@ struct WaveletPlayer
             r = Float4::load(fractions);
         }
 
-        // Each lane's pair: the sample before the read position (wrapping to
-        // the end) in the low half, the sample at it in the high half.
-        alignas(16) int32_t pairs[4];
+        // Each lane: the sample before the read position (wrapping to the end) and the sample at it.
+        alignas(16) float beforeLanes[4], atLanes[4];
         for (int lane = 0; lane < 4; ++lane)
         {
             const int16_t* samples = quad.samples[lane];
             const int32_t at = n[lane];
             const int32_t before = at > 0 ? at - 1 : quad.sampleCount[lane] - 1;
-            pairs[lane] =
-                static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(samples[before])) |
-                                     (static_cast<uint32_t>(static_cast<uint16_t>(samples[at])) << 16));
-        }
-
-#if TOVI_FLOAT4_SSE2
-        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
-        const Float4 beforeValues(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(packed, 16), 16)));
-        const Float4 atValues(_mm_cvtepi32_ps(_mm_srai_epi32(packed, 16)));
-#else
-        alignas(16) float beforeLanes[4], atLanes[4];
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const auto bits = static_cast<uint32_t>(pairs[lane]);
-            beforeLanes[lane] = static_cast<float>(static_cast<int16_t>(bits & 0xFFFFu));
-            atLanes[lane] = static_cast<float>(static_cast<int16_t>(bits >> 16));
+            beforeLanes[lane] = static_cast<float>(samples[before]);
+            atLanes[lane] = static_cast<float>(samples[at]);
         }
         const Float4 beforeValues = Float4::load(beforeLanes);
         const Float4 atValues = Float4::load(atLanes);
