@@ -143,20 +143,6 @@ struct WaveVoice::BlockConstants
     float ctrl2GainMod;
 };
 
-// The records the four players around a layer's step and dynamics
-// positions read, for the positions and fade records they were chosen for.
-struct WaveVoice::ReadChoice
-{
-    int lowStep = -1;
-    int highStep = -1;
-    int lowLayer = -1;
-    int highLayer = -1;
-    float outWeight = -1.0f;
-    float inWeight = -1.0f;
-    const WaveletRecord* fadingOut[4] = {};
-    const WaveletRecord* fadingIn[4] = {};
-};
-
 // What one unison layer carries through a block.
 struct WaveVoice::LayerState
 {
@@ -168,7 +154,7 @@ struct WaveVoice::LayerState
     Float4 phase;
     float left;
     float right;
-    ReadChoice choice;
+    ReadChoice* choice;
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
@@ -220,6 +206,7 @@ bool WaveVoice::setWaveletData(const WaveletStepMap* const* stepMapRef,
 
     masterPlayers[0] = &players[0];
     masterPlayers[1] = &players[1];
+    readChoices = {};
     unisonCount = 1;
     panToggle = false;
     return true;
@@ -461,7 +448,13 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
 
     const int ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
     const int ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
-    const int bendRange = roundedParameter(parameter(P::pitchBendRange), -128, 128, 0);
+    const float bendRangeValue = parameter(P::pitchBendRange);
+    if (!(bendRangeValue == bendRangeParameter))
+    {
+        bendRangeParameter = bendRangeValue;
+        bendRangeForParameter = roundedParameter(bendRangeValue, -128, 128, 0);
+    }
+    const int bendRange = bendRangeForParameter;
     const auto sampleRate = static_cast<float>(rate);
 
     BlockConstants block;
@@ -617,7 +610,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     // The four players around the step and layer positions, each read at
     // the master's phase from both records of the fade. The records change
     // only with the positions or at a period start, so the choice is kept.
-    ReadChoice& choice = layer.choice;
+    ReadChoice& choice = *layer.choice;
     if (lowStep != choice.lowStep || highStep != choice.highStep || lowLayer != choice.lowLayer ||
         highLayer != choice.highLayer || read.outWeight != choice.outWeight ||
         read.inWeight != choice.inWeight)
@@ -632,21 +625,18 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
                                           &players[static_cast<size_t>(playerStride * highStep + lowLayer)],
                                           &players[static_cast<size_t>(playerStride * lowStep + highLayer)],
                                           &players[static_cast<size_t>(playerStride * highStep + highLayer)]};
-        for (int k = 0; k < 4; ++k)
-        {
-            choice.fadingOut[k] = &around[k]->recordAt(read.outWeight);
-            choice.fadingIn[k] = &around[k]->recordAt(read.inWeight);
-        }
+        choice.fadingOut = WaveletPlayer::RecordQuad::of(
+            around[0]->recordAt(read.outWeight), around[1]->recordAt(read.outWeight),
+            around[2]->recordAt(read.outWeight), around[3]->recordAt(read.outWeight));
+        choice.fadingIn = WaveletPlayer::RecordQuad::of(
+            around[0]->recordAt(read.inWeight), around[1]->recordAt(read.inWeight),
+            around[2]->recordAt(read.inWeight), around[3]->recordAt(read.inWeight));
     }
 
-    const Float4 fadingOut = WaveletPlayer::readRecords(
-        *choice.fadingOut[0], *choice.fadingOut[1], *choice.fadingOut[2], *choice.fadingOut[3], read.phase);
+    const Float4 fadingOut = WaveletPlayer::readRecords(choice.fadingOut, read.phase);
     // Once a fade has settled both sides are the same records.
     const Float4 fadingIn =
-        read.inWeight == read.outWeight
-            ? fadingOut
-            : WaveletPlayer::readRecords(*choice.fadingIn[0], *choice.fadingIn[1], *choice.fadingIn[2],
-                                         *choice.fadingIn[3], read.phase);
+        read.inWeight == read.outWeight ? fadingOut : WaveletPlayer::readRecords(choice.fadingIn, read.phase);
     alignas(16) float q[4];
     ((1.0f - read.fade) * fadingOut + read.fade * fadingIn).store(q);
 
@@ -680,7 +670,7 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
                                   lfoPhases[layer],
                                   panLeft[layer],
                                   panRight[layer],
-                                  {}};
+                                  &readChoices[layer]};
     }
 
     if (sounding == 2)

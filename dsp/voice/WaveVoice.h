@@ -112,8 +112,23 @@ private:
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
-    struct ReadChoice;
     struct LayerState;
+
+    // The records the four players around a layer's step and dynamics positions read, for the
+    // positions and fade records they were chosen for. Kept across blocks: the players' records
+    // change only when the voice is bound again.
+    struct ReadChoice
+    {
+        int lowStep = -1;
+        int highStep = -1;
+        int lowLayer = -1;
+        int highLayer = -1;
+        float outWeight = -1.0f;
+        float inWeight = -1.0f;
+        WaveletPlayer::RecordQuad fadingOut{};
+        WaveletPlayer::RecordQuad fadingIn{};
+    };
+
     void renderLayers(int start, int end, const BlockConstants& block) noexcept;
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
@@ -127,6 +142,7 @@ private:
     std::array<float, maxUnisonLayers> panRight{{1.0f, 1.0f}};
     std::array<Float4, maxUnisonLayers> lfoPhases;
     std::array<WaveletPlayer*, maxUnisonLayers> masterPlayers{};
+    std::array<ReadChoice, maxUnisonLayers> readChoices{};
     LinearSmoother bendSmoother;
     LinearSmoother ctrl1Smoother;
     LinearSmoother ctrl2Smoother;
@@ -153,6 +169,8 @@ private:
     float keepFluctuation = std::nanf(""), keepForFluctuation = 0.0f;
     float bodyParameter = std::nanf(""), bodyGainForParameter = 0.0f;
     float ratioBend = std::nanf(""), ratioSemitones = std::nanf(""), ratioForBend = 1.0f;
+    float bendRangeParameter = std::nanf("");
+    int bendRangeForParameter = 0;
     bool released = false;
     float pitchBend = 0.0f;
     int stepCount = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // Playback state of one pitch step and dynamics layer of a voice. Only the
 // two master players of a voice (pitch step 0, dynamics layers 0 and 1) step
@@ -36,6 +37,14 @@ struct WaveletPlayer
     float phase = 0.0f;
     bool inPeriod = false;
 
+    // What step() derives from the fade's two records, the rate and keep; it changes only at a period
+    // start or a new note, so it is kept while keep stays the same (NaN: derive again).
+    float derivedKeep = std::numeric_limits<float>::quiet_NaN();
+    float outBaseIncrement = 0.0f;
+    float inBaseIncrement = 0.0f;
+    float outWeight = 0.0f;
+    float inWeight = 0.0f;
+
     void bind(const WaveletRecord* newRecords, int32_t newRecordCount, float newStepFrequency) noexcept
     {
         records = newRecords;
@@ -44,6 +53,7 @@ struct WaveletPlayer
         lastIncrement = 0.0f;
         periodsLeft = 0;
         inPeriod = false;
+        forgetDerived();
     }
 
     void prepare(float newRate) noexcept
@@ -55,6 +65,7 @@ struct WaveletPlayer
         phase = 0.0f;
         outRecord = 0 < recordCount - 1 ? 0 : recordCount - 2;
         inRecord = targetRecord = outRecord + 1;
+        forgetDerived();
     }
 
     // Re-aims a master player at a new note; the period flag and fade length
@@ -66,7 +77,10 @@ struct WaveletPlayer
         periodsLeft = 0;
         phase = 0.0f;
         lastIncrement = 0.0f;
+        forgetDerived();
     }
+
+    void forgetDerived() noexcept { derivedKeep = std::numeric_limits<float>::quiet_NaN(); }
 
     // The record whose index is vowelPosition scaled to the record count,
     // kept where a fade can still move one record up from it.
@@ -95,6 +109,7 @@ struct WaveletPlayer
                 inRecord = targetRecord;
                 const float periods = 1.0f / std::max(0.01f, speed) * (records[oldIn].length * lastIncrement);
                 fadeLength = periodsLeft = periodsToInt(periods);
+                forgetDerived();
             }
             phase = phase - 1.0f;
             if (phase < 0.0f)
@@ -103,10 +118,17 @@ struct WaveletPlayer
 
         const float fade =
             (static_cast<float>(fadeLength - periodsLeft) + phase) / static_cast<float>(fadeLength + 1);
-        const float incOut = (keep * stepFrequency + (1.0f - keep) * records[outRecord].frequency) / rate *
-                             ratio * (1.0f - fade);
-        const float incIn =
-            (keep * stepFrequency + (1.0f - keep) * records[inRecord].frequency) / rate * ratio * fade;
+        if (!(keep == derivedKeep))
+        {
+            derivedKeep = keep;
+            outBaseIncrement = (keep * stepFrequency + (1.0f - keep) * records[outRecord].frequency) / rate;
+            inBaseIncrement = (keep * stepFrequency + (1.0f - keep) * records[inRecord].frequency) / rate;
+            const auto count = static_cast<float>(recordCount);
+            outWeight = static_cast<float>(outRecord) / count;
+            inWeight = static_cast<float>(inRecord) / count;
+        }
+        const float incOut = outBaseIncrement * ratio * (1.0f - fade);
+        const float incIn = inBaseIncrement * ratio * fade;
         const float increment = incOut + incIn;
         lastIncrement = increment;
 
@@ -118,8 +140,7 @@ struct WaveletPlayer
             readPhase = 0.0f;
         }
 
-        const auto count = static_cast<float>(recordCount);
-        return {readPhase, fade, static_cast<float>(outRecord) / count, static_cast<float>(inRecord) / count};
+        return {readPhase, fade, outWeight, inWeight};
     }
 
     // The player's own record at a master's relative record position
@@ -140,17 +161,60 @@ struct WaveletPlayer
         return readRecords(record, record, record, record, p).lane0();
     }
 
+    // What a four-lane read needs of four records, gathered once while the same records are read.
+    struct RecordQuad
+    {
+        Float4 length;
+        int32_t sampleCount[4];
+        const int16_t* samples[4];
+
+        static RecordQuad of(const WaveletRecord& r0, const WaveletRecord& r1, const WaveletRecord& r2,
+                             const WaveletRecord& r3) noexcept
+        {
+            return {Float4(r0.length, r1.length, r2.length, r3.length),
+                    {r0.sampleCount, r1.sampleCount, r2.sampleCount, r3.sampleCount},
+                    {r0.samples, r1.samples, r2.samples, r3.samples}};
+        }
+    };
+
     // Four records read at the same phase, one per lane.
     static Float4 readRecords(const WaveletRecord& r0, const WaveletRecord& r1, const WaveletRecord& r2,
                               const WaveletRecord& r3, float p) noexcept
     {
+        return readRecords(RecordQuad::of(r0, r1, r2, r3), p);
+    }
+
+    static Float4 readRecords(const RecordQuad& quad, float p) noexcept
+    {
         constexpr float sampleScale = 32767.0f;
-        const WaveletRecord* records[4] = {&r0, &r1, &r2, &r3};
-        const Float4 length(r0.length, r1.length, r2.length, r3.length);
-        const Float4 position = max4(Float4(p) * length, Float4::zero()); // NaN reads at 0
+        const Float4 position = max4(Float4(p) * quad.length, Float4::zero()); // NaN reads at 0
         const Float4 whole = trunc4(position);
         Float4 r = position - whole;
 
+#if TOVI_FLOAT4_SSE2
+        // The index work of the portable version below, four lanes at once.
+        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quad.sampleCount));
+        const __m128i lastIndex = _mm_sub_epi32(counts, _mm_set1_epi32(1));
+        const __m128i whole32 = _mm_cvttps_epi32(whole.v);
+        // A phase just below 1 can round up to the full length.
+        const __m128i inside = _mm_cmpgt_epi32(counts, whole32);
+        const __m128i at = _mm_or_si128(_mm_and_si128(inside, whole32), _mm_andnot_si128(inside, lastIndex));
+        if (_mm_movemask_epi8(inside) != 0xFFFF)
+            r = position - Float4(_mm_cvtepi32_ps(at));
+        // The sample before the read position wraps to the end.
+        const __m128i pastStart = _mm_cmpgt_epi32(at, _mm_setzero_si128());
+        const __m128i before = _mm_or_si128(_mm_and_si128(pastStart, _mm_sub_epi32(at, _mm_set1_epi32(1))),
+                                            _mm_andnot_si128(pastStart, lastIndex));
+        alignas(16) int32_t atIndex[4], beforeIndex[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(atIndex), at);
+        _mm_store_si128(reinterpret_cast<__m128i*>(beforeIndex), before);
+        const int16_t* const* samples = quad.samples;
+        const Float4 beforeValues(
+            _mm_cvtepi32_ps(_mm_setr_epi32(samples[0][beforeIndex[0]], samples[1][beforeIndex[1]],
+                                           samples[2][beforeIndex[2]], samples[3][beforeIndex[3]])));
+        const Float4 atValues(_mm_cvtepi32_ps(_mm_setr_epi32(
+            samples[0][atIndex[0]], samples[1][atIndex[1]], samples[2][atIndex[2]], samples[3][atIndex[3]])));
+#else
         alignas(16) float index[4];
         whole.store(index);
         int32_t n[4];
@@ -159,9 +223,9 @@ struct WaveletPlayer
         {
             n[lane] = static_cast<int32_t>(index[lane]);
             // A phase just below 1 can round up to the full length.
-            if (n[lane] >= records[lane]->sampleCount)
+            if (n[lane] >= quad.sampleCount[lane])
             {
-                n[lane] = records[lane]->sampleCount - 1;
+                n[lane] = quad.sampleCount[lane] - 1;
                 clamped = true;
             }
         }
@@ -174,30 +238,15 @@ struct WaveletPlayer
             r = Float4::load(fractions);
         }
 
-        // Each lane's pair: the sample before the read position (wrapping to
-        // the end) in the low half, the sample at it in the high half.
-        alignas(16) int32_t pairs[4];
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const WaveletRecord& record = *records[lane];
-            const int32_t at = n[lane];
-            const int32_t before = at > 0 ? at - 1 : record.sampleCount - 1;
-            pairs[lane] = static_cast<int32_t>(
-                static_cast<uint32_t>(static_cast<uint16_t>(record.samples[before])) |
-                (static_cast<uint32_t>(static_cast<uint16_t>(record.samples[at])) << 16));
-        }
-
-#if TOVI_FLOAT4_SSE2
-        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
-        const Float4 beforeValues(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(packed, 16), 16)));
-        const Float4 atValues(_mm_cvtepi32_ps(_mm_srai_epi32(packed, 16)));
-#else
+        // Each lane: the sample before the read position (wrapping to the end) and the sample at it.
         alignas(16) float beforeLanes[4], atLanes[4];
         for (int lane = 0; lane < 4; ++lane)
         {
-            const auto bits = static_cast<uint32_t>(pairs[lane]);
-            beforeLanes[lane] = static_cast<float>(static_cast<int16_t>(bits & 0xFFFFu));
-            atLanes[lane] = static_cast<float>(static_cast<int16_t>(bits >> 16));
+            const int16_t* samples = quad.samples[lane];
+            const int32_t at = n[lane];
+            const int32_t before = at > 0 ? at - 1 : quad.sampleCount[lane] - 1;
+            beforeLanes[lane] = static_cast<float>(samples[before]);
+            atLanes[lane] = static_cast<float>(samples[at]);
         }
         const Float4 beforeValues = Float4::load(beforeLanes);
         const Float4 atValues = Float4::load(atLanes);
