@@ -158,8 +158,9 @@ struct WaveletPlayer
         for (int lane = 0; lane < 4; ++lane)
         {
             n[lane] = static_cast<int32_t>(index[lane]);
-            // A phase just below 1 can round up to the full length.
-            if (n[lane] >= records[lane]->sampleCount)
+            // A phase of 1 or more reads the last sample; one too large for the conversion comes
+            // back negative.
+            if (n[lane] >= records[lane]->sampleCount || n[lane] < 0)
             {
                 n[lane] = records[lane]->sampleCount - 1;
                 clamped = true;
@@ -170,7 +171,7 @@ struct WaveletPlayer
             alignas(16) float positions[4], fractions[4];
             position.store(positions);
             for (int lane = 0; lane < 4; ++lane)
-                fractions[lane] = positions[lane] - static_cast<float>(n[lane]);
+                fractions[lane] = std::min(positions[lane] - static_cast<float>(n[lane]), 1.0f);
             r = Float4::load(fractions);
         }
 
