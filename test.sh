@@ -18,9 +18,9 @@ cmake --build build-sanitize -j"$jobs" --target tovi_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
-# Our code is instrumented, JUCE's modules are not (as in the build above); any race report fails.
-# The suppressions name JUCE's own code only (see the file for why each is there).
+# Our code is instrumented, JUCE's modules are not (as in the build above); any race report fails,
+# and nothing is suppressed.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DTOVI_SANITIZE_THREAD=ON
 cmake --build build-tsan -j"$jobs" --target tovi_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-juce.supp" \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -R 'Threads\.'

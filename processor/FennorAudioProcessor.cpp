@@ -95,7 +95,6 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
 
     for (auto& buffer : sendBuffers)
         buffer.assign((size_t)sendBufferSamples, 0.0f);
-    chunkMidi.ensureSize(32768);
 
     reverbToneIndex = 0;
     roomIndex = 0;
@@ -224,8 +223,8 @@ void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
     if (numSamples <= 0 || numChannels < 2)
         return;
 
-    // Long host blocks run in pieces no longer than the voices' buffers and the prepared size, with
-    // the MIDI of each piece moved to its start.
+    // Long host blocks run in pieces no longer than the voices' buffers and the prepared size; each
+    // piece plays the host's MIDI of its own span in place, so no event count can make it allocate.
     for (int start = 0; start < numSamples; start += chunkSamples)
     {
         const int length = juce::jmin(chunkSamples, numSamples - start);
@@ -239,15 +238,7 @@ void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
         }
         else
         {
-            chunkMidi.clear();
-            for (const auto metadata : midiMessages)
-            {
-                if (metadata.samplePosition >= start + length)
-                    break;
-                if (metadata.samplePosition >= start)
-                    chunkMidi.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition - start);
-            }
-            synth.renderNextBlock(chunk, chunkMidi, 0, length);
+            synth.renderPiece(chunk, midiMessages, start, length);
         }
 
         processOutputChain(channels[0], channels[1], length);

@@ -181,7 +181,6 @@ private:
     int chunkSamples = maxChunkSamples;
     std::unique_ptr<WaveletStepMap> stepMapStorage;
     const WaveletStepMap* waveletStepMap = nullptr; // the voices keep the address of this pointer
-    juce::MidiBuffer chunkMidi;
     PresetStore presetStore;
     SettingsStore settingsStore;
     std::array<ExactFloatParameter*, numParameters> parameters{};

@@ -102,10 +102,34 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
         record.writable = category.writable;
         record.path = path;
         category.presets.add(record);
+    }
 
-        // The current preset follows its file by name, so the last of equal names wins.
-        if (current.valid && current.categoryIndex == categoryIndex && record.name == current.name)
-            current = record;
+    // The current preset follows its name, so the last of equal names wins; failing that its own file,
+    // keeping the name it was loaded under (a relisted sub-folder shows its prefixes). A current preset
+    // found neither way is no longer an entry of the library, and its old index may lie past the end.
+    if (current.valid && current.categoryIndex == categoryIndex)
+    {
+        const PresetRecord* byName = nullptr;
+        const PresetRecord* byPath = nullptr;
+
+        for (const auto& record : category.presets)
+        {
+            if (record.name == current.name)
+                byName = &record;
+            if (record.path == current.path)
+                byPath = &record;
+        }
+
+        if (byName != nullptr)
+            current = *byName;
+        else if (byPath != nullptr)
+        {
+            const auto shownName = current.name;
+            current = *byPath;
+            current.name = shownName;
+        }
+        else
+            current.valid = false;
     }
 
     return true;

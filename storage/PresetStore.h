@@ -66,6 +66,7 @@ public:
 
     // Re-reads one category's files; false (and the old records kept) when its folder is gone.
     // With stripUserPrefix a writable category's names lose their numbered prefix as factory ones do.
+    // A current preset of the category is found again by name, else by its file, else made invalid.
     bool rescanCategory(int categoryIndex, bool stripUserPrefix);
 
     juce::Array<PresetCategory> getCategories() const { return categories; }

@@ -149,6 +149,38 @@ juce::SynthesiserVoice* WaveSynth::findVoiceToSteal(juce::SynthesiserSound* soun
     return top != nullptr ? top : low;
 }
 
+void WaveSynth::renderPiece(juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi,
+                            int firstMidiSample, int numSamples)
+{
+    // renderNextBlock's default split: an event closer than this to the last split is handled
+    // early, except before the first split, where only an event at the very start is.
+    constexpr int minimumSplit = 32;
+
+    const int endSample = firstMidiSample + numSamples;
+    int renderedTo = firstMidiSample;
+    bool firstEvent = true;
+
+    const juce::ScopedLock sl(lock);
+    for (auto it = midi.findNextSamplePosition(firstMidiSample); it != midi.cend(); ++it)
+    {
+        const auto metadata = *it;
+        if (metadata.samplePosition >= endSample)
+            break;
+
+        const int samplesToEvent = metadata.samplePosition - renderedTo;
+        if (samplesToEvent >= (firstEvent ? 1 : minimumSplit))
+        {
+            firstEvent = false;
+            renderVoices(output, renderedTo - firstMidiSample, samplesToEvent);
+            renderedTo += samplesToEvent;
+        }
+        handleMidiEvent(metadata.getMessage());
+    }
+
+    if (renderedTo < endSample)
+        renderVoices(output, renderedTo - firstMidiSample, endSample - renderedTo);
+}
+
 void WaveSynth::handleMidiEvent(const juce::MidiMessage& message)
 {
     if (message.getRawDataSize() > 0 && message.getRawData()[0] < systemStatus)

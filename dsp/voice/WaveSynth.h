@@ -43,6 +43,14 @@ public:
     WaveSynth();
     ~WaveSynth() override;
 
+    // Audio thread: renders numSamples into output (from its sample 0) with the events of midi that
+    // lie in [firstMidiSample, firstMidiSample + numSamples), each at its place relative to
+    // firstMidiSample; later events stay for a later piece. Splits the block at events as
+    // renderNextBlock does, so a long host block rendered piece by piece sounds the same as the
+    // pieces' MIDI copied into buffers of their own, without copying anything.
+    void renderPiece(juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int firstMidiSample,
+                     int numSamples);
+
     void noteOn(int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff(int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff(int midiChannel, bool allowTailOff) override;

@@ -196,11 +196,13 @@ struct WaveletPlayer
         const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quad.sampleCount));
         const __m128i lastIndex = _mm_sub_epi32(counts, _mm_set1_epi32(1));
         const __m128i whole32 = _mm_cvttps_epi32(whole.v);
-        // A phase just below 1 can round up to the full length.
-        const __m128i inside = _mm_cmpgt_epi32(counts, whole32);
+        // A phase of 1 or more reads the last sample; one too large for the conversion comes back
+        // negative.
+        const __m128i nonNegative = _mm_cmpgt_epi32(whole32, _mm_set1_epi32(-1));
+        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(counts, whole32), nonNegative);
         const __m128i at = _mm_or_si128(_mm_and_si128(inside, whole32), _mm_andnot_si128(inside, lastIndex));
         if (_mm_movemask_epi8(inside) != 0xFFFF)
-            r = position - Float4(_mm_cvtepi32_ps(at));
+            r = min4(position - Float4(_mm_cvtepi32_ps(at)), Float4(1.0f));
         // The sample before the read position wraps to the end.
         const __m128i pastStart = _mm_cmpgt_epi32(at, _mm_setzero_si128());
         const __m128i before = _mm_or_si128(_mm_and_si128(pastStart, _mm_sub_epi32(at, _mm_set1_epi32(1))),
@@ -222,8 +224,9 @@ struct WaveletPlayer
         for (int lane = 0; lane < 4; ++lane)
         {
             n[lane] = static_cast<int32_t>(index[lane]);
-            // A phase just below 1 can round up to the full length.
-            if (n[lane] >= quad.sampleCount[lane])
+            // A phase of 1 or more reads the last sample; one too large for the conversion comes
+            // back negative.
+            if (n[lane] >= quad.sampleCount[lane] || n[lane] < 0)
             {
                 n[lane] = quad.sampleCount[lane] - 1;
                 clamped = true;
@@ -234,7 +237,7 @@ struct WaveletPlayer
             alignas(16) float positions[4], fractions[4];
             position.store(positions);
             for (int lane = 0; lane < 4; ++lane)
-                fractions[lane] = positions[lane] - static_cast<float>(n[lane]);
+                fractions[lane] = std::min(positions[lane] - static_cast<float>(n[lane]), 1.0f);
             r = Float4::load(fractions);
         }
 

@@ -281,3 +281,45 @@ TEST(ProcessorRealTime, BlocksMakeNoHeapCallsWhileVoicesAreStolenAndSettingsChan
     EXPECT_EQ(counter.count(), 0);
     EXPECT_TRUE(allFinite(longBuffer));
 }
+
+// A long block cut into pieces with far more MIDI in one piece than any buffer reserved up front
+// would hold: the pieces play the events where they lie, nothing is copied or grown.
+TEST(ProcessorRealTime, LongBlockWithDenseMidiMakesNoHeapCalls)
+{
+    ProcessorRig rig({}, 48000.0, hostMaximumBlock);
+    auto& p = *rig.processor;
+
+    juce::AudioBuffer<float> longBuffer(2, hostMaximumBlock);
+    juce::MidiBuffer midi;
+
+    // Warm up with light long blocks only, so nothing sized for dense MIDI is left behind.
+    for (int step = 0; step < 4; ++step)
+    {
+        changeSelections(p, step);
+        midi.clear();
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60 + step, (juce::uint8)90), 10 + step * 4000);
+        p.processBlock(longBuffer, midi);
+    }
+
+    // 12,000 note and controller events, over 7,000 of them in the first 10,000-sample piece.
+    midi.clear();
+    midi.ensureSize(1 << 18);
+    constexpr int numEvents = 12000;
+    for (int i = 0; i < numEvents; ++i)
+    {
+        const int sample = (int)((long)i * hostMaximumBlock / numEvents);
+        if (i % 4 == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 40 + (i / 4) % 48, (juce::uint8)80), sample);
+        else if (i % 4 == 2)
+            midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (i / 4) % 48), sample);
+        else
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, i % 128), sample);
+    }
+
+    {
+        HeapCallCounter counter;
+        p.processBlock(longBuffer, midi);
+        EXPECT_EQ(counter.count(), 0);
+    }
+    EXPECT_TRUE(allFinite(longBuffer));
+}

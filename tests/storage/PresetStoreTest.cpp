@@ -335,3 +335,36 @@ TEST_F(PresetStoreTest, ScanPassesOverEntriesThatAreNotUtf8OrNotRegularFiles)
     EXPECT_EQ(presetNames(1), juce::StringArray({"Mine"}));
 }
 #endif
+
+TEST_F(PresetStoreTest, DeletingTheRowBeforeTheCurrentPresetInASubFolderFollowsItsFile)
+{
+    addPreset("User Presets/01_Mine/01_Air.tovipreset", 1);
+    addPreset("User Presets/01_Mine/02_Breath.tovipreset", 2);
+    addPreset("User Presets/01_Mine/03_Choir.tovipreset", 3);
+    scan();
+    ASSERT_EQ(presetNames(0), juce::StringArray({"Air", "Breath", "Choir"}));
+    ASSERT_TRUE(store->selectPreset(0, 2));
+
+    // Relisted on its own, the sub-folder shows its prefixes: the current preset is found by its file.
+    ASSERT_TRUE(store->deletePreset(0, 0));
+    EXPECT_EQ(presetNames(0), juce::StringArray({"02_Breath", "03_Choir"}));
+    const auto current = store->getCurrentPreset();
+    EXPECT_TRUE(current.valid);
+    EXPECT_EQ(current.name, "Choir");
+    EXPECT_EQ(current.presetIndex, 1);
+    EXPECT_TRUE(current.path.endsWith("03_Choir.tovipreset"));
+}
+
+TEST_F(PresetStoreTest, ACurrentPresetWhoseFileIsGoneAfterARescanIsNoLongerValid)
+{
+    addPreset("User Presets/01_Mine/01_Air.tovipreset", 1);
+    addPreset("User Presets/01_Mine/02_Breath.tovipreset", 2);
+    scan();
+    ASSERT_TRUE(store->selectPreset(0, 1));
+
+    // Its old index would now point past the end.
+    ASSERT_TRUE(temp.file("User Presets/01_Mine/02_Breath.tovipreset").deleteFile());
+    ASSERT_TRUE(store->rescanCategory(0, true));
+    EXPECT_EQ(presetNames(0), juce::StringArray({"Air"}));
+    EXPECT_FALSE(store->getCurrentPreset().valid);
+}

@@ -2,6 +2,8 @@
 #include "dsp/voice/WaveletPlayer.h"
 #include "tests/dsp/voice/WaveletTestData.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -124,6 +126,33 @@ TEST(WaveletPlayerTest, RecordReadsBlendTheSampleBeforeWithTheSampleAt)
     // stays inside the record.
     EXPECT_TRUE(std::isfinite(WaveletPlayer::readRecord(record, 0.99999994f)));
     EXPECT_FLOAT_EQ(WaveletPlayer::readRecord(record, std::nanf("")), 16384.0f / 32767.0f);
+}
+
+TEST(WaveletPlayerTest, PhasesAtOrPastTheEndReadTheLastSampleAndNothingBeyond)
+{
+    // Each record is followed by a sample that is not its own: a read past the end picks it up.
+    constexpr int16_t notOurs = -12345;
+    const int16_t fourSamples[5] = {32767, 0, -32767, 16384, notOurs};
+    const int16_t oneSample[2] = {-16384, notOurs};
+    WaveletRecord four;
+    four.samples = fourSamples;
+    four.sampleCount = 4;
+    four.length = 4.0f;
+    WaveletRecord one;
+    one.samples = oneSample;
+    one.sampleCount = 1;
+    one.length = 1.0f;
+
+    const float phases[] = {1.0f, 1.0000001f, 1.5f, 1.0e10f, std::numeric_limits<float>::infinity()};
+    for (const float phase : phases)
+    {
+        alignas(16) float lanes[4];
+        WaveletPlayer::readRecords(four, one, four, one, phase).store(lanes);
+        EXPECT_EQ(lanes[0], 16384.0f / 32767.0f) << phase;
+        EXPECT_EQ(lanes[1], -16384.0f / 32767.0f) << phase;
+        EXPECT_EQ(lanes[2], lanes[0]) << phase;
+        EXPECT_EQ(lanes[3], lanes[1]) << phase;
+    }
 }
 
 // Records of 100 samples whose own frequencies differ from the step's.
