@@ -22,18 +22,22 @@ TEST(ProcessorThreads, MessageThreadChangesWhileTheAudioThreadRendersAreHandedOv
         {
             juce::AudioBuffer<float> buffer(2, 256);
             juce::MidiBuffer midi;
-            for (int block = 0; !stop.load(); ++block)
+            for (long block = 0; !stop.load(); ++block)
             {
                 midi.clear();
-                const int key = 40 + (block * 7) % 40;
+                const int key = 40 + (int)((block * 7) % 40);
                 midi.addEvent(juce::MidiMessage::noteOn(1, key, (juce::uint8)100), 0);
-                midi.addEvent(juce::MidiMessage::controllerEvent(1, 1 + block % 4, block % 128), 64);
-                midi.addEvent(juce::MidiMessage::pitchWheel(1, (block * 300) % 16384), 128);
-                midi.addEvent(juce::MidiMessage::noteOff(1, 40 + ((block - 5) * 7) % 40), 200);
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 1 + (int)(block % 4), (int)(block % 128)),
+                              64);
+                midi.addEvent(juce::MidiMessage::pitchWheel(1, (int)((block * 300) % 16384)), 128);
+                midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (int)(((block + 35) * 7) % 40)), 200);
 
                 const juce::ScopedLock callbackLock(p.getCallbackLock());
                 if (p.isSuspended())
+                {
+                    std::this_thread::yield();
                     continue;
+                }
                 p.processBlock(buffer, midi);
                 blocksRendered.fetch_add(1);
             }
