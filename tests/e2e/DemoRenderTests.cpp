@@ -3,44 +3,18 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "OfflineHost.h"
+#include "tests/e2e/PrivateOpt.h"
 
-// The installed plug-in reads its data from the machine-wide folder (/opt/Tarnholme/Tovi on Linux).
-// These tests never touch that folder: the host runs in a private mount namespace in which a
-// temporary folder stands in for /opt. Where namespaces are not allowed, the tests are skipped.
+// The host runs with a temporary folder standing in for /opt; where namespaces are not allowed, the
+// tests are skipped.
 namespace
 {
-struct HostRun
+privateopt::Run runHostWithData(const juce::File& optFolder, const juce::StringArray& hostArguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-HostRun runHostWithData(const juce::File& optFolder, const juce::StringArray& hostArguments)
-{
-    juce::String command = juce::String("mount --bind '") + optFolder.getFullPathName() + "' /opt && exec '" +
-                           TOVI_HOST_PATH + "'";
+    juce::String command = juce::String("exec '") + TOVI_HOST_PATH + "'";
     for (const auto& argument : hostArguments)
         command << " '" << argument << "'";
-
-    HostRun run;
-    juce::ChildProcess process;
-    if (!process.start(juce::StringArray{"unshare", "-m", "--propagation", "private", "sh", "-c", command},
-                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(120000);
-    run.exitCode = (int)process.getExitCode();
-    return run;
-}
-
-bool namespacesAvailable(const juce::File& folder)
-{
-    juce::ChildProcess probe;
-    const juce::String command = "mount --bind '" + folder.getFullPathName() + "' /opt";
-    if (!probe.start(juce::StringArray{"unshare", "-m", "--propagation", "private", "sh", "-c", command}))
-        return false;
-    probe.waitForProcessToFinish(10000);
-    return probe.getExitCode() == 0;
+    return privateopt::runWithOptFolder(optFolder, command);
 }
 
 juce::AudioBuffer<float> readWav(const juce::File& file, double& sampleRate)
@@ -75,7 +49,7 @@ TEST(DemoRender, TheInstalledModuleSingsTheDemoAndARestoredStateSoundsTheSame)
     ASSERT_TRUE(root.createDirectory());
     const auto opt = root.getChildFile("opt");
     ASSERT_TRUE(opt.createDirectory());
-    if (!namespacesAvailable(opt))
+    if (!privateopt::namespacesAvailable(opt))
     {
         root.deleteRecursively();
         GTEST_SKIP() << "no private mount namespace here";

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "storage/SettingsStore.h"
+#include "tests/e2e/PrivateOpt.h"
 
 // The built module's window on a real X display: Xvfb stands in for the screen, and the host runs in a
 // private mount namespace in which a temporary folder stands in for /opt (the module reads the
@@ -14,16 +15,6 @@ bool commandExists(const juce::String& name)
     juce::ChildProcess which;
     return which.start(juce::StringArray{"sh", "-c", "command -v " + name}) &&
            which.waitForProcessToFinish(5000) && which.getExitCode() == 0;
-}
-
-bool namespacesAvailable(const juce::File& folder)
-{
-    juce::ChildProcess probe;
-    const juce::String command = "mount --bind '" + folder.getFullPathName() + "' /opt";
-    if (!probe.start(juce::StringArray{"unshare", "-m", "--propagation", "private", "sh", "-c", command}))
-        return false;
-    probe.waitForProcessToFinish(10000);
-    return probe.getExitCode() == 0;
 }
 
 // An Xvfb server on a display number of its own, stopped with the object.
@@ -64,28 +55,13 @@ private:
     juce::String name;
 };
 
-struct WindowRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
 #ifdef TOVI_EDITOR_WINDOW_PATH
-WindowRun openWindowTwice(const juce::File& optFolder, const juce::String& display,
-                          const juce::File& shotPrefix)
+privateopt::Run openWindowTwice(const juce::File& optFolder, const juce::String& display,
+                                const juce::File& shotPrefix)
 {
-    const juce::String command = "mount --bind '" + optFolder.getFullPathName() +
-                                 "' /opt && DISPLAY=" + display + " exec '" + TOVI_EDITOR_WINDOW_PATH +
-                                 "' '" + TOVI_VST3_PATH + "' '" + shotPrefix.getFullPathName() + "'";
-    WindowRun run;
-    juce::ChildProcess process;
-    if (!process.start(juce::StringArray{"unshare", "-m", "--propagation", "private", "sh", "-c", command},
-                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(120000);
-    run.exitCode = (int)process.getExitCode();
-    return run;
+    return privateopt::runWithOptFolder(optFolder, "DISPLAY=" + display + " exec '" +
+                                                       TOVI_EDITOR_WINDOW_PATH + "' '" + TOVI_VST3_PATH +
+                                                       "' '" + shotPrefix.getFullPathName() + "'");
 }
 #endif
 
@@ -108,7 +84,7 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
     ASSERT_TRUE(root.createDirectory());
     const auto opt = root.getChildFile("opt");
     ASSERT_TRUE(opt.createDirectory());
-    if (!namespacesAvailable(opt))
+    if (!privateopt::namespacesAvailable(opt))
     {
         root.deleteRecursively();
         GTEST_SKIP() << "no private mount namespace here";
