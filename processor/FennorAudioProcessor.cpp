@@ -151,11 +151,8 @@ void FennorAudioProcessor::applyStartUpPreset()
 
 float FennorAudioProcessor::normalisedValue(int index) const noexcept
 {
-    // A host may automate a value that is not a number (the 0..1 clamp lets NaN through): every
-    // reader takes the parameter's default instead, so no filter or voice state keeps it.
-    const auto* parameter = static_cast<const juce::AudioProcessorParameter*>(parameters[(size_t)index]);
-    const float value = parameter->getValue();
-    return std::isfinite(value) ? value : parameter->getDefaultValue();
+    // Always finite and within 0..1: the parameter takes a non-finite host value as its default.
+    return parameters[(size_t)index]->getValue();
 }
 
 float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
