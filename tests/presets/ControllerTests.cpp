@@ -1,4 +1,5 @@
 #include "tests/presets/PresetManagerTestSupport.h"
+#include "tests/support/UniqueTempFolder.h"
 
 using namespace preset_test;
 
@@ -9,7 +10,7 @@ class ControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(elsewhere.createDirectory());
+        ASSERT_TRUE(elsewhere.isDirectory());
         rig.layOutLibrary();
         rig.build(PresetManagerRig::userPresets, 1); // Pad
         rig.open();
@@ -26,12 +27,15 @@ protected:
     void clickImport() { rig.click(rig.view().getPanel().getLoadButton()); }
     void clickExport() { rig.click(rig.view().getPanel().getExportButton()); }
 
-    void TearDown() override { elsewhere.deleteRecursively(); }
+    void TearDown() override
+    {
+        if (elsewhere != juce::File{})
+            elsewhere.deleteRecursively();
+    }
 
     PresetManagerRig rig;
     // A folder of the user's own, outside the data folder.
-    juce::File elsewhere = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                               .getNonexistentChildFile("tovi-presets-elsewhere-", "", false);
+    juce::File elsewhere = createUniqueTempFolder("tovi-presets-elsewhere-");
 };
 } // namespace
 
