@@ -229,14 +229,7 @@ void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::
         juce::AudioBuffer<float> chunk(channels, 2, length);
 
         lfoShapes.beginBlock();
-        if (start == 0 && length == numSamples)
-        {
-            synth.renderNextBlock(chunk, midiMessages, 0, length);
-        }
-        else
-        {
-            synth.renderPiece(chunk, midiMessages, start, length);
-        }
+        synth.renderPiece(chunk, midiMessages, start, length, start + length == numSamples);
 
         processOutputChain(channels[0], channels[1], length);
     }

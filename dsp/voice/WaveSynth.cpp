@@ -150,7 +150,7 @@ juce::SynthesiserVoice* WaveSynth::findVoiceToSteal(juce::SynthesiserSound* soun
 }
 
 void WaveSynth::renderPiece(juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi,
-                            int firstMidiSample, int numSamples)
+                            int firstMidiSample, int numSamples, bool lastPiece)
 {
     // renderNextBlock's default split: an event closer than this to the last split is handled
     // early, except before the first split, where only an event at the very start is.
@@ -174,11 +174,24 @@ void WaveSynth::renderPiece(juce::AudioBuffer<float>& output, const juce::MidiBu
             renderVoices(output, renderedTo - firstMidiSample, samplesToEvent);
             renderedTo += samplesToEvent;
         }
-        handleMidiEvent(metadata.getMessage());
+        handleChannelEvent(metadata);
     }
 
     if (renderedTo < endSample)
         renderVoices(output, renderedTo - firstMidiSample, endSample - renderedTo);
+
+    // Events a host placed past its block still count, after the block, so no note-off is lost.
+    if (lastPiece)
+        for (auto it = midi.findNextSamplePosition(endSample); it != midi.cend(); ++it)
+            handleChannelEvent(*it);
+}
+
+void WaveSynth::handleChannelEvent(const juce::MidiMessageMetadata& metadata)
+{
+    // Only channel messages reach the voices: system messages change nothing, and building a
+    // message object of a long system exclusive would allocate.
+    if (metadata.numBytes > 0 && metadata.data[0] < systemStatus)
+        handleMidiEvent(metadata.getMessage());
 }
 
 void WaveSynth::handleMidiEvent(const juce::MidiMessage& message)

@@ -45,11 +45,12 @@ public:
 
     // Audio thread: renders numSamples into output (from its sample 0) with the events of midi that
     // lie in [firstMidiSample, firstMidiSample + numSamples), each at its place relative to
-    // firstMidiSample; later events stay for a later piece. Splits the block at events as
-    // renderNextBlock does, so a long host block rendered piece by piece sounds the same as the
-    // pieces' MIDI copied into buffers of their own, without copying anything.
+    // firstMidiSample; later events stay for a later piece, or, in the last piece, are handled after
+    // it. Splits the block at events as renderNextBlock does, so a host block rendered whole or piece
+    // by piece sounds the same as renderNextBlock on the pieces' MIDI copied into buffers of their
+    // own, without copying anything. System messages are skipped unread.
     void renderPiece(juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int firstMidiSample,
-                     int numSamples);
+                     int numSamples, bool lastPiece);
 
     void noteOn(int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff(int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
@@ -95,6 +96,8 @@ protected:
                                              int midiNoteNumber) const override;
 
 private:
+    void handleChannelEvent(const juce::MidiMessageMetadata& metadata);
+
     struct Controller
     {
         std::atomic<int> source;

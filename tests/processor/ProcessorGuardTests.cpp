@@ -95,6 +95,31 @@ TEST(ProcessorHostBlocks, NotesInTheLaterPiecesOfALongBlockSoundAtTheirSamples)
         EXPECT_NE(voicePlaying(*rig.processor, 48 + 5 * i), nullptr) << "note at " << starts[i];
 }
 
+// A note-off a host placed past its block's end still releases the key, after the block, whether
+// the block runs whole or in pieces; a long system exclusive beside it changes nothing.
+TEST(ProcessorHostBlocks, EventsPastTheBlocksEndAreHandledAfterIt)
+{
+    const std::vector<juce::uint8> sysexBody(40, 0x22);
+    for (const int block : {128, 16384})
+    {
+        ProcessorRig rig({}, 48000.0, block);
+        auto& p = *rig.processor;
+        p.setLegatoEnabled(false);
+        juce::AudioBuffer<float> audio(2, block);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 0);
+        midi.addEvent(juce::MidiMessage::createSysExMessage(sysexBody.data(), (int)sysexBody.size()), 7);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 60), block + 3);
+        p.processBlock(audio, midi);
+
+        const WaveVoice* voice = voicePlaying(p, 60);
+        ASSERT_NE(voice, nullptr) << block;
+        EXPECT_FALSE(voice->isKeyDown()) << block;
+        EXPECT_TRUE(allFinite(audio)) << block;
+        EXPECT_GT(peakOf(audio), 1e-4f) << block;
+    }
+}
+
 TEST(ProcessorLowRates, ToneFiltersAtTheirExtremesStayStableAndBelowTheRateAt22050)
 {
     constexpr double rate = 22050.0;

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,9 @@ TEST(ProcessorRealTime, BlocksMakeNoHeapCallsWhileVoicesAreStolenAndSettingsChan
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     midi.ensureSize(65536);
+    // A system exclusive too long for a message object's own storage.
+    const std::vector<juce::uint8> sysexBody(40, 0x11);
+    const auto sysex = juce::MidiMessage::createSysExMessage(sysexBody.data(), (int)sysexBody.size());
 
     // Warm up: every selection once, both legato modes, a long busy block.
     for (int step = 0; step < 8; ++step)
@@ -265,6 +269,7 @@ TEST(ProcessorRealTime, BlocksMakeNoHeapCallsWhileVoicesAreStolenAndSettingsChan
             midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, block % 20 < 10 ? 127 : 0), 200);
             midi.addEvent(juce::MidiMessage::pitchWheel(1, (block * 500) % 16384), 300);
             midi.addEvent(juce::MidiMessage::channelPressureChange(1, block % 128), 400);
+            midi.addEvent(sysex, 450);
 
             if (block % 6 == 0)
                 uncounted([&] { changeSelections(p, block / 6); });
