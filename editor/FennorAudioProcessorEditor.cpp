@@ -304,6 +304,7 @@ FennorAudioProcessorEditor::FennorAudioProcessorEditor(juce::AudioProcessor& pro
 FennorAudioProcessorEditor::~FennorAudioProcessorEditor()
 {
     stopTimer();
+    cancelPendingUpdate();
     engine.getChangeBroadcaster().removeChangeListener(this);
     SharedFontSet::release();
 }
@@ -361,8 +362,30 @@ juce::Point<float> FennorAudioProcessorEditor::getDesignOrigin() const noexcept
             (float)getHeight() / 2.0f - (float)designHeight / 2.0f};
 }
 
+bool FennorAudioProcessorEditor::hasHostPixelSize() const noexcept
+{
+    const float zoomScale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (std::abs(zoomScale - 1.0f) < 0.001f)
+        return false;
+    return getWidth() == juce::roundToInt((float)designWidth * zoomScale) &&
+           getHeight() == juce::roundToInt((float)designHeight * zoomScale);
+}
+
+void FennorAudioProcessorEditor::handleAsyncUpdate()
+{
+    if (hasHostPixelSize())
+        setSize(designWidth, designHeight);
+}
+
 void FennorAudioProcessorEditor::resized()
 {
+    // JUCE 7.0.5's Linux VST3 client, when the host's embedding notice arrives, gives its wrapper the
+    // host window's size in pixels as its size in points; at a zoom other than 100 % the editor then
+    // comes out at the design size times the zoom, with the design shifted and cut off. The size is put
+    // back once the wrapper's resize is over, which also sets the wrapper and the host window right.
+    if (hasHostPixelSize())
+        triggerAsyncUpdate();
+
     const auto origin = getDesignOrigin();
     auto place = [origin](juce::Component& component, juce::Rectangle<int> bounds)
     { component.setBounds(offset(bounds, origin)); };

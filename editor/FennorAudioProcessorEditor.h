@@ -28,6 +28,7 @@ class EngineControl;
 class FennorAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public PresetManagerController::PresetDataProvider,
                                    private juce::Timer,
+                                   private juce::AsyncUpdater,
                                    public THUICallback,
                                    public THList::Delegate,
                                    public TabDelegate,
@@ -119,7 +120,14 @@ public:
     // The design's origin in the editor for its current size.
     juce::Point<float> getDesignOrigin() const noexcept;
 
+    // Whether the editor's size is the design's times the desktop zoom: the host window's pixel size
+    // taken for the editor's own, which no host asks of a fixed-size editor.
+    bool hasHostPixelSize() const noexcept;
+
 private:
+    // Puts a host pixel size back to the design size, after the resize that gave it has finished.
+    void handleAsyncUpdate() override;
+
     // A page's group: three knobs (LFO range, rate, controller 1 to LFO range) and the LFO shape list.
     struct PageGroup
     {

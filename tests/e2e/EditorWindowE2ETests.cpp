@@ -128,10 +128,9 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
         EXPECT_TRUE(run.output.contains("opened 1: " + size + " at " + size)) << run.output;
         EXPECT_TRUE(run.output.contains("opened 2: " + size + " at " + size)) << run.output;
 
-        // The screenshots show the window, not an empty screen: the wavelet list's face is light. At a
-        // zoom other than 100 %, JUCE 7.0.5's Linux VST3 client at times hands the window's host size to
-        // the editor as its own, so the design sits centred in a larger editor: there only the sizes
-        // are checked, and the screenshots are kept for a person to look at.
+        // The screenshots show the design filling the window at its zoom: the faces of the singers'
+        // list at its left and the room list at its right are light where the design puts them.
+        const float zoomScale = (float)c.width / 1024.0f;
         for (int opening : {1, 2})
         {
             const auto shot =
@@ -139,9 +138,12 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
             ASSERT_TRUE(shot.isValid()) << c.shotName << " " << opening;
             EXPECT_EQ(shot.getWidth(), c.width);
             EXPECT_EQ(shot.getHeight(), c.height);
-            if (c.zoom == nullptr)
+            for (const auto& designPoint :
+                 {juce::Point<float>(150.0f, 88.0f), juce::Point<float>(910.0f, 84.0f)})
             {
-                EXPECT_GT(shot.getPixelAt(150, 88).getBrightness(), 0.6f) << c.shotName << " " << opening;
+                const auto at = (designPoint * zoomScale).roundToInt();
+                EXPECT_GT(shot.getPixelAt(at.x, at.y).getBrightness(), 0.6f)
+                    << c.shotName << " " << opening << " at " << at.toString();
             }
         }
     }

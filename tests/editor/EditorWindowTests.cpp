@@ -125,6 +125,28 @@ TEST_F(EditorWindowTest, EveryRowSitsAtItsPlaceAndMovesWithTheCentreOfALargerEdi
     }
 }
 
+// A plug-in client that takes the host window's pixels for points gives the editor the design size
+// times the zoom; that size goes back to the design, any other size is laid out centred.
+TEST_F(EditorWindowTest, TheHostWindowsPixelSizeGoesBackToTheDesignSize)
+{
+    auto& e = open();
+    struct Case
+    {
+        float zoom;
+        juce::Point<int> given, kept;
+    };
+    for (const auto& c : {Case{1.5f, {1536, 502}, {1024, 335}}, Case{1.25f, {1280, 419}, {1024, 335}},
+                          Case{1.5f, {1124, 435}, {1124, 435}}, Case{1.0f, {1124, 435}, {1124, 435}}})
+    {
+        juce::Desktop::getInstance().setGlobalScaleFactor(c.zoom);
+        e.setSize(c.given.x, c.given.y);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(e.getLocalBounds().getBottomRight(), c.kept) << c.zoom << " " << c.given.toString();
+        EXPECT_EQ(e.getMainControl(0).getBounds().getPosition(),
+                  juce::Point<int>(16, 111) + (c.kept - juce::Point<int>(1024, 335)) / 2);
+    }
+}
+
 TEST_F(EditorWindowTest, OpensOnTheStoredPageWithOnlyItsGroupAndBackground)
 {
     processor().setEnvelopePage(2);
