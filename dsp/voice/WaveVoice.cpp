@@ -86,16 +86,12 @@ int sampleCount(double samples) noexcept
     return static_cast<int>(std::min(samples, longest));
 }
 
-// max(0, min(limit, x)) where a NaN operand of min or max yields the other.
-float clampToLimit(float x, float limit) noexcept
+// max(0, min(limit, x)) in every lane, where a NaN operand of min or max yields the other; a zero keeps
+// its sign.
+Float4 clampToLimits(const Float4& x, const Float4& limits) noexcept
 {
-    const float upper = x <= limit ? x : limit;
-    return upper >= 0.0f ? upper : 0.0f;
-}
-
-float clamp01(float x) noexcept
-{
-    return clampToLimit(x, 1.0f);
+    const Float4 upper = selectIfLessOrEqual(x, limits, x, limits);
+    return selectIfLessOrEqual(Float4::zero(), upper, upper, Float4::zero());
 }
 
 // Gain of a modulation amount m for a source value w.
@@ -128,16 +124,14 @@ struct WaveVoice::BlockConstants
     const float* stepMapEntries;
 
     float pitchAdsrWeight;
-    float vowelAdsrWeight;
-    float vowel;
-    float velocityVowelMod;
-    float ctrl1VowelMod;
-    float ctrl2VowelMod;
-    float dynamicsAdsrWeight;
-    float dynamics;
-    float velocityDynamicsMod;
-    float ctrl1DynamicsMod;
-    float ctrl2DynamicsMod;
+    // Vowel and dynamics positions side by side, in the envelope's vowel and dynamics lanes (the
+    // other two lanes are unused).
+    Float4 positionAdsrWeight;
+    Float4 positionOffset;
+    Float4 velocityPositionMod;
+    Float4 ctrl1PositionMod;
+    Float4 ctrl2PositionMod;
+    Float4 positionLimit;
     float velocityGainMod;
     float ctrl1GainMod;
     float ctrl2GainMod;
@@ -489,16 +483,15 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
 
     block.pitchAdsrWeight = parameter(P::pitchAdsrWeight);
-    block.vowelAdsrWeight = parameter(P::vowelAdsrWeight);
-    block.vowel = parameter(P::vowel);
-    block.velocityVowelMod = parameter(P::velocityVowelMod);
-    block.ctrl1VowelMod = parameter(P::ctrl1VowelMod);
-    block.ctrl2VowelMod = parameter(P::ctrl2VowelMod);
-    block.dynamicsAdsrWeight = parameter(P::dynamicsAdsrWeight);
-    block.dynamics = parameter(P::dynamics);
-    block.velocityDynamicsMod = parameter(P::velocityDynamicsMod);
-    block.ctrl1DynamicsMod = parameter(P::ctrl1DynamicsMod);
-    block.ctrl2DynamicsMod = parameter(P::ctrl2DynamicsMod);
+    const auto positionLanes = [](float vowelValue, float dynamicsValue) noexcept
+    { return Float4(0.0f, 0.0f, vowelValue, dynamicsValue); };
+    block.positionAdsrWeight = positionLanes(parameter(P::vowelAdsrWeight), parameter(P::dynamicsAdsrWeight));
+    block.positionOffset = positionLanes(parameter(P::vowel), parameter(P::dynamics));
+    block.velocityPositionMod =
+        positionLanes(parameter(P::velocityVowelMod), parameter(P::velocityDynamicsMod));
+    block.ctrl1PositionMod = positionLanes(parameter(P::ctrl1VowelMod), parameter(P::ctrl1DynamicsMod));
+    block.ctrl2PositionMod = positionLanes(parameter(P::ctrl2VowelMod), parameter(P::ctrl2DynamicsMod));
+    block.positionLimit = positionLanes(1.0f, highestDynamicsPosition);
     block.velocityGainMod = parameter(P::velocityGainMod);
     block.ctrl1GainMod = parameter(P::ctrl1GainMod);
     block.ctrl2GainMod = parameter(P::ctrl2GainMod);
@@ -559,8 +552,9 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     layer.phase = layer.phase + block.lfoIncrement;
     layer.phase = layer.phase - trunc4(layer.phase);
     const Float4 depth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    const Float4 lfoValues = LfoShapeSet::evaluate(block.lfoTable, layer.phase) * depth;
     alignas(16) float lfo[4];
-    (LfoShapeSet::evaluate(block.lfoTable, layer.phase) * depth).store(lfo);
+    lfoValues.store(lfo);
 
     // Pitch: glide x bend x pitch LFO x pitch envelope.
     const float ratio = glide * bendRatioBuffer[i] / master.stepFrequency * (1.0f + lfo[0]) *
@@ -568,11 +562,18 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const float f = master.stepFrequency * ratio;
     frequencyBuffer[i] = f;
 
-    // Vowel: each contribution saturates on its own.
-    float v = clamp01(env[VoiceEnvelope::vowelLane] * block.vowelAdsrWeight + block.vowel);
-    v = clamp01(v + lfo[1]);
-    v = clamp01(v + vel * block.velocityVowelMod);
-    v = clamp01(v + c1 * block.ctrl1VowelMod + c2 * block.ctrl2VowelMod);
+    // Vowel and dynamics: each contribution saturates on its own.
+#if TOVI_FLOAT4_SSE2
+    const Float4 lfoPositions(_mm_shuffle_ps(lfoValues.v, lfoValues.v, _MM_SHUFFLE(2, 1, 0, 0)));
+#else
+    const Float4 lfoPositions(0.0f, 0.0f, lfo[1], lfo[2]);
+#endif
+    Float4 positions = clampToLimits(e * block.positionAdsrWeight + block.positionOffset, Float4::one());
+    positions = clampToLimits(positions + lfoPositions, Float4::one());
+    positions = clampToLimits(positions + vel * block.velocityPositionMod, Float4::one());
+    positions = clampToLimits(positions + c1 * block.ctrl1PositionMod + c2 * block.ctrl2PositionMod,
+                              block.positionLimit);
+    const float v = positions.lane2();
     const int target = static_cast<int>(static_cast<float>(masterRecords) * v);
     master.targetRecord = std::min(std::max(target, 1), masterRecords - 1);
 
@@ -596,10 +597,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const float stepFrac = stepPos - static_cast<float>(lowStep);
     const int highStep = (stepPos < lastStep && stepPos != 0.0f) ? lowStep + 1 : lowStep;
 
-    float d = clamp01(env[VoiceEnvelope::dynamicsLane] * block.dynamicsAdsrWeight + block.dynamics);
-    d = clamp01(d + lfo[2]);
-    d = clamp01(d + vel * block.velocityDynamicsMod);
-    d = clampToLimit(d + c1 * block.ctrl1DynamicsMod + c2 * block.ctrl2DynamicsMod, highestDynamicsPosition);
+    const float d = positions.lane3();
     const auto layerPos = static_cast<float>(static_cast<double>(layerCount - 1) * static_cast<double>(d));
     const int lowLayer = static_cast<int>(layerPos);
     const float layerFrac = layerPos - static_cast<float>(lowLayer);
