@@ -123,6 +123,9 @@ struct WaveVoice::BlockConstants
     const Float4* lfoTable;
     const float* stepMapEntries;
 
+    // ctrl1, ctrl2 and the bend ratio hold one value through the block.
+    bool controlsSteady;
+
     float pitchAdsrWeight;
     // Vowel and dynamics positions side by side, in the envelope's vowel and dynamics lanes (the
     // other two lanes are unused).
@@ -137,6 +140,21 @@ struct WaveVoice::BlockConstants
     float ctrl2GainMod;
 };
 
+// What one sample of a layer takes from the envelope, the smoothers and the controllers, and what
+// follows from those alone.
+struct WaveVoice::SampleInputs
+{
+    Float4 envelope;
+    Float4 lfoDepth;
+    Float4 positions;         // the envelope's part of the vowel and dynamics positions, saturated
+    Float4 velocityPositions; // the velocity's, ctrl1's and ctrl2's contributions to them
+    Float4 ctrl1Positions;
+    Float4 ctrl2Positions;
+    float pitchQuotient; // glide x bend / step frequency
+    float pitchEnvelope; // 1 + (1 - pitch envelope) x weight
+    float gain;          // velocity and controller gain
+};
+
 // What one unison layer carries through a block.
 struct WaveVoice::LayerState
 {
@@ -149,6 +167,10 @@ struct WaveVoice::LayerState
     float left;
     float right;
     ReadChoice* choice;
+    // Steady: the envelope holds and every smoother the layer reads has settled, so each sample's
+    // inputs are these, worked out once at the block start.
+    bool steady;
+    SampleInputs held;
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
@@ -501,6 +523,8 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     ctrl2Smoother.setRampLength(ctrl2Ramp);
     ctrl2Smoother.setTarget(synth.getControllerValue(1));
 
+    block.controlsSteady =
+        !ctrl1Smoother.isRamping() && !ctrl2Smoother.isRamping() && !bendSmoother.isRamping();
     const float bendSemitones = static_cast<float>(bendRange);
     float lastBend = bendSmoother.getCurrentValue();
     if (!(lastBend == ratioBend && bendSemitones == ratioSemitones))
@@ -531,6 +555,31 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
         clearCurrentNote();
 }
 
+forcedinline WaveVoice::SampleInputs WaveVoice::nextInputs(LayerState& layer, int i,
+                                                           const BlockConstants& block) noexcept
+{
+    Float4 e;
+    layer.envelope->getNextSample(e);
+    const float c1 = ctrl1Buffer[i];
+    const float c2 = ctrl2Buffer[i];
+    const float vel = layer.velocity->next();
+    const float glide = layer.glide->next();
+
+    SampleInputs in;
+    in.envelope = e;
+    in.lfoDepth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    in.positions = clampToLimits(e * block.positionAdsrWeight + block.positionOffset, Float4::one());
+    in.velocityPositions = vel * block.velocityPositionMod;
+    in.ctrl1Positions = c1 * block.ctrl1PositionMod;
+    in.ctrl2Positions = c2 * block.ctrl2PositionMod;
+    in.pitchQuotient = glide * bendRatioBuffer[i] / layer.master->stepFrequency;
+    in.pitchEnvelope = 1.0f + (1.0f - e.lane1()) * block.pitchAdsrWeight;
+    in.gain = modulationGain(block.velocityGainMod, vel) * modulationGain(block.ctrl1GainMod, c1) *
+              modulationGain(block.ctrl2GainMod, c2);
+    return in;
+}
+
+template <bool steady>
 forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept
 {
     WaveletPlayer& master = *layer.master;
@@ -539,26 +588,19 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     constexpr int lastMapIndex = WaveletStepMap::size - 1;
     float* stereo = stereoBuffer.get();
 
-    Float4 e;
-    layer.envelope->getNextSample(e);
-    alignas(16) float env[4];
-    e.store(env);
-
-    const float c1 = ctrl1Buffer[i];
-    const float c2 = ctrl2Buffer[i];
-    const float vel = layer.velocity->next();
-    const float glide = layer.glide->next();
+    SampleInputs stepped;
+    if constexpr (!steady)
+        stepped = nextInputs(layer, i, block);
+    const SampleInputs& in = steady ? layer.held : stepped;
 
     layer.phase = layer.phase + block.lfoIncrement;
     layer.phase = layer.phase - trunc4(layer.phase);
-    const Float4 depth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
-    const Float4 lfoValues = LfoShapeSet::evaluate(block.lfoTable, layer.phase) * depth;
+    const Float4 lfoValues = LfoShapeSet::evaluate(block.lfoTable, layer.phase) * in.lfoDepth;
     alignas(16) float lfo[4];
     lfoValues.store(lfo);
 
     // Pitch: glide x bend x pitch LFO x pitch envelope.
-    const float ratio = glide * bendRatioBuffer[i] / master.stepFrequency * (1.0f + lfo[0]) *
-                        (1.0f + (1.0f - env[VoiceEnvelope::pitchLane]) * block.pitchAdsrWeight);
+    const float ratio = in.pitchQuotient * (1.0f + lfo[0]) * in.pitchEnvelope;
     const float f = master.stepFrequency * ratio;
     frequencyBuffer[i] = f;
 
@@ -568,11 +610,9 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
 #else
     const Float4 lfoPositions(0.0f, 0.0f, lfo[1], lfo[2]);
 #endif
-    Float4 positions = clampToLimits(e * block.positionAdsrWeight + block.positionOffset, Float4::one());
-    positions = clampToLimits(positions + lfoPositions, Float4::one());
-    positions = clampToLimits(positions + vel * block.velocityPositionMod, Float4::one());
-    positions = clampToLimits(positions + c1 * block.ctrl1PositionMod + c2 * block.ctrl2PositionMod,
-                              block.positionLimit);
+    Float4 positions = clampToLimits(in.positions + lfoPositions, Float4::one());
+    positions = clampToLimits(positions + in.velocityPositions, Float4::one());
+    positions = clampToLimits(positions + in.ctrl1Positions + in.ctrl2Positions, block.positionLimit);
     const float v = positions.lane2();
     const int target = static_cast<int>(static_cast<float>(masterRecords) * v);
     master.targetRecord = std::min(std::max(target, 1), masterRecords - 1);
@@ -642,9 +682,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const float highMix = q[2] * (1.0f - stepFrac) + q[3] * stepFrac;
     const float mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
 
-    const float gain = modulationGain(block.velocityGainMod, vel) * modulationGain(block.ctrl1GainMod, c1) *
-                       modulationGain(block.ctrl2GainMod, c2);
-    const float s = env[VoiceEnvelope::gainLane] * mix * (1.0f - lfo[3]) * gain;
+    const float s = in.envelope.lane0() * mix * (1.0f - lfo[3]) * in.gain;
     stereo[2 * i] += s * layer.left;
     stereo[2 * i + 1] += s * layer.right;
 }
@@ -668,21 +706,47 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
                                   lfoPhases[layer],
                                   panLeft[layer],
                                   panRight[layer],
-                                  &readChoices[layer]};
+                                  &readChoices[layer],
+                                  false,
+                                  {}};
     }
 
-    if (sounding == 2)
+    // A steady layer's inputs are read once: stepping a holding envelope or a settled smoother
+    // changes nothing.
+    for (int k = 0; k < sounding; ++k)
+    {
+        LayerState& layer = layers[k];
+        layer.steady = block.controlsSteady && layer.envelope->isHolding() && !layer.velocity->isRamping() &&
+                       !layer.glide->isRamping();
+        if (layer.steady)
+            layer.held = nextInputs(layer, start, block);
+    }
+
+    if (sounding == 2 && layers[0].steady && layers[1].steady)
     {
         for (int i = start; i < end; ++i)
         {
-            renderLayerSample(layers[0], i, block);
-            renderLayerSample(layers[1], i, block);
+            renderLayerSample<true>(layers[0], i, block);
+            renderLayerSample<true>(layers[1], i, block);
         }
+    }
+    else if (sounding == 2)
+    {
+        for (int i = start; i < end; ++i)
+        {
+            renderLayerSample<false>(layers[0], i, block);
+            renderLayerSample<false>(layers[1], i, block);
+        }
+    }
+    else if (sounding == 1 && layers[0].steady)
+    {
+        for (int i = start; i < end; ++i)
+            renderLayerSample<true>(layers[0], i, block);
     }
     else if (sounding == 1)
     {
         for (int i = start; i < end; ++i)
-            renderLayerSample(layers[0], i, block);
+            renderLayerSample<false>(layers[0], i, block);
     }
 
     for (int k = 0; k < sounding; ++k)

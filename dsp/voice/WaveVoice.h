@@ -112,6 +112,7 @@ private:
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
+    struct SampleInputs;
     struct LayerState;
 
     // The records the four players around a layer's step and dynamics positions read, for the
@@ -130,6 +131,8 @@ private:
     };
 
     void renderLayers(int start, int end, const BlockConstants& block) noexcept;
+    SampleInputs nextInputs(LayerState& layer, int i, const BlockConstants& block) noexcept;
+    template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
 
