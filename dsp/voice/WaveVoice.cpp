@@ -782,6 +782,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     };
     alignas(16) float designed[5][4];
     int designedFrom = end;
+    RandomState& random = moduleRandomState();
     for (int i = start; i < end; ++i)
     {
         const float bodyFrequency = bodyFrequencyAt(i);
@@ -806,7 +807,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
                                         Float4(designed[4][lane])});
         }
 
-        const float noise = breathFilter.process(Float4(nextRandomBipolar())).lane0();
+        const float noise = breathFilter.process(Float4(random.nextBipolar())).lane0();
         Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
         x = x + abs4(x) * breathNoiseDepth * noise;
         const Float4 y = bodyFilter.process(x);
