@@ -140,21 +140,6 @@ struct WaveVoice::BlockConstants
     float ctrl2GainMod;
 };
 
-// What one sample of a layer takes from the envelope, the smoothers and the controllers, and what
-// follows from those alone.
-struct WaveVoice::SampleInputs
-{
-    Float4 envelope;
-    Float4 lfoDepth;
-    Float4 positions;         // the envelope's part of the vowel and dynamics positions, saturated
-    Float4 velocityPositions; // the velocity's, ctrl1's and ctrl2's contributions to them
-    Float4 ctrl1Positions;
-    Float4 ctrl2Positions;
-    float pitchQuotient; // glide x bend / step frequency
-    float pitchEnvelope; // 1 + (1 - pitch envelope) x weight
-    float gain;          // velocity and controller gain
-};
-
 // What one unison layer carries through a block.
 struct WaveVoice::LayerState
 {
@@ -170,7 +155,7 @@ struct WaveVoice::LayerState
     // Steady: the envelope holds and every smoother the layer reads has settled, so each sample's
     // inputs are these, worked out once at the block start.
     bool steady;
-    SampleInputs held;
+    const SampleInputs* held;
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
@@ -591,7 +576,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     SampleInputs stepped;
     if constexpr (!steady)
         stepped = nextInputs(layer, i, block);
-    const SampleInputs& in = steady ? layer.held : stepped;
+    const SampleInputs& in = steady ? *layer.held : stepped;
 
     layer.phase = layer.phase + block.lfoIncrement;
     layer.phase = layer.phase - trunc4(layer.phase);
@@ -708,22 +693,28 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
                                   panRight[layer],
                                   &readChoices[layer],
                                   false,
-                                  {}};
+                                  nullptr};
     }
 
-    // A steady layer's inputs are read once: stepping a holding envelope or a settled smoother
-    // changes nothing.
+    // A steady layer's inputs are read once, at the block start: stepping a holding envelope or a
+    // settled smoother changes nothing. A one-sample block would gain nothing from it. The inputs are
+    // kept in the voice: a local array would be cleared at every block, which costs one-sample blocks.
     for (int k = 0; k < sounding; ++k)
     {
         LayerState& layer = layers[k];
-        layer.steady = block.controlsSteady && layer.envelope->isHolding() && !layer.velocity->isRamping() &&
-                       !layer.glide->isRamping();
+        layer.steady = end - start > 1 && block.controlsSteady && layer.envelope->isHolding() &&
+                       !layer.velocity->isRamping() && !layer.glide->isRamping();
         if (layer.steady)
-            layer.held = nextInputs(layer, start, block);
+            heldInputs[static_cast<size_t>(k)] = nextInputs(layer, start, block);
     }
 
+    // The steady loops read local copies, which the buffer writes cannot be taken to change.
     if (sounding == 2 && layers[0].steady && layers[1].steady)
     {
+        const SampleInputs held0 = heldInputs[0];
+        const SampleInputs held1 = heldInputs[1];
+        layers[0].held = &held0;
+        layers[1].held = &held1;
         for (int i = start; i < end; ++i)
         {
             renderLayerSample<true>(layers[0], i, block);
@@ -740,6 +731,8 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
     }
     else if (sounding == 1 && layers[0].steady)
     {
+        const SampleInputs held0 = heldInputs[0];
+        layers[0].held = &held0;
         for (int i = start; i < end; ++i)
             renderLayerSample<true>(layers[0], i, block);
     }

@@ -112,8 +112,22 @@ private:
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
-    struct SampleInputs;
     struct LayerState;
+
+    // What one sample of a layer takes from the envelope, the smoothers and the controllers, and what
+    // follows from those alone.
+    struct SampleInputs
+    {
+        Float4 envelope;
+        Float4 lfoDepth;
+        Float4 positions;         // the envelope's part of the vowel and dynamics positions, saturated
+        Float4 velocityPositions; // the velocity's, ctrl1's and ctrl2's contributions to them
+        Float4 ctrl1Positions;
+        Float4 ctrl2Positions;
+        float pitchQuotient; // glide x bend / step frequency
+        float pitchEnvelope; // 1 + (1 - pitch envelope) x weight
+        float gain;          // velocity and controller gain
+    };
 
     // The records the four players around a layer's step and dynamics positions read, for the
     // positions and fade records they were chosen for. Kept across blocks: the players' records
@@ -146,6 +160,7 @@ private:
     std::array<Float4, maxUnisonLayers> lfoPhases;
     std::array<WaveletPlayer*, maxUnisonLayers> masterPlayers{};
     std::array<ReadChoice, maxUnisonLayers> readChoices{};
+    std::array<SampleInputs, maxUnisonLayers> heldInputs{};
     LinearSmoother bendSmoother;
     LinearSmoother ctrl1Smoother;
     LinearSmoother ctrl2Smoother;
