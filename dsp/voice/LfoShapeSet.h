@@ -71,23 +71,38 @@ public:
 
     static int entryIndex(const Float4& phase) noexcept
     {
-        const Float4 segmentCount(static_cast<float>(nodesPerCurve));
-        const Float4 clamped = min4(max4(phase, Float4::zero()), Float4(lastPhase)) * segmentCount;
-        const Float4 segments = trunc4(clamped);
-        const Float4 weights(1.0f, 16.0f, 256.0f, 4096.0f);
-        return static_cast<int>(horizontalSum(segments * weights).lane0());
+        return entryIndexOfScaled(phase * static_cast<float>(nodesPerCurve));
     }
 
 private:
     static constexpr float lastPhase = 0.9999f;
+    // Scaling by 16 is exact, so limiting the scaled phase to this limits the phase to lastPhase.
+    static constexpr float lastScaledPhase = lastPhase * static_cast<float>(nodesPerCurve);
+
+    // The entry of a phase given as 16 x phase: each lane's segment, limited to the curve (NaN counts
+    // as 0), weighted by 16^lane.
+    static int entryIndexOfScaled(const Float4& scaled) noexcept
+    {
+        const Float4 clamped = min4(max4(scaled, Float4::zero()), Float4(lastScaledPhase));
+#if TOVI_FLOAT4_SSE2
+        // The segments are 0 to 15, so 16-bit multiplies and a whole-number sum give them exactly.
+        const __m128i segments = _mm_cvttps_epi32(clamped.v);
+        const __m128i weighted = _mm_madd_epi16(segments, _mm_setr_epi16(1, 0, 16, 0, 256, 0, 4096, 0));
+        const __m128i pairs = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1))));
+#else
+        const Float4 weights(1.0f, 16.0f, 256.0f, 4096.0f);
+        return static_cast<int>(horizontalSum(trunc4(clamped) * weights).lane0());
+#endif
+    }
 
     // c0 + 0.5 u (c1 + u (c2 + u c3)) of the entry the phase falls in, u the
     // fraction of 16 x phase; offset picks the y (0) or x (1) coefficients.
     static Float4 evaluateSpline(const Float4* table, const Float4& phase, int offset) noexcept
     {
-        const Float4* entry =
-            table + static_cast<std::ptrdiff_t>(entryIndex(phase)) * float4PerEntry + offset;
         const Float4 scaled = phase * static_cast<float>(nodesPerCurve);
+        const Float4* entry =
+            table + static_cast<std::ptrdiff_t>(entryIndexOfScaled(scaled)) * float4PerEntry + offset;
         const Float4 u = scaled - trunc4(scaled);
         return entry[0] + 0.5f * u * (entry[2] + u * (entry[4] + u * entry[6]));
     }

@@ -48,6 +48,9 @@ public:
 
     bool isActive() const noexcept { return active; }
     bool isInRelease() const noexcept { return releaseMode; }
+    // Active and holding: every later step returns the same output and changes nothing, until the
+    // next start() or enterRelease().
+    bool isHolding() const noexcept { return active && holding; }
     const Float4& getPosition() const noexcept { return position; }
     const Float4& getRate(int stage) const noexcept { return rates[static_cast<size_t>(stage)]; }
     const Float4& getLevel(int stage) const noexcept { return levels[static_cast<size_t>(stage)]; }

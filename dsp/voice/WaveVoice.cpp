@@ -86,16 +86,12 @@ int sampleCount(double samples) noexcept
     return static_cast<int>(std::min(samples, longest));
 }
 
-// max(0, min(limit, x)) where a NaN operand of min or max yields the other.
-float clampToLimit(float x, float limit) noexcept
+// max(0, min(limit, x)) in every lane, where a NaN operand of min or max yields the other; a zero keeps
+// its sign.
+Float4 clampToLimits(const Float4& x, const Float4& limits) noexcept
 {
-    const float upper = x <= limit ? x : limit;
-    return upper >= 0.0f ? upper : 0.0f;
-}
-
-float clamp01(float x) noexcept
-{
-    return clampToLimit(x, 1.0f);
+    const Float4 upper = selectIfLessOrEqual(x, limits, x, limits);
+    return selectIfLessOrEqual(Float4::zero(), upper, upper, Float4::zero());
 }
 
 // Gain of a modulation amount m for a source value w.
@@ -127,17 +123,18 @@ struct WaveVoice::BlockConstants
     const Float4* lfoTable;
     const float* stepMapEntries;
 
+    // ctrl1, ctrl2 and the bend ratio hold one value through the block.
+    bool controlsSteady;
+
     float pitchAdsrWeight;
-    float vowelAdsrWeight;
-    float vowel;
-    float velocityVowelMod;
-    float ctrl1VowelMod;
-    float ctrl2VowelMod;
-    float dynamicsAdsrWeight;
-    float dynamics;
-    float velocityDynamicsMod;
-    float ctrl1DynamicsMod;
-    float ctrl2DynamicsMod;
+    // Vowel and dynamics positions side by side, in the envelope's vowel and dynamics lanes (the
+    // other two lanes are unused).
+    Float4 positionAdsrWeight;
+    Float4 positionOffset;
+    Float4 velocityPositionMod;
+    Float4 ctrl1PositionMod;
+    Float4 ctrl2PositionMod;
+    Float4 positionLimit;
     float velocityGainMod;
     float ctrl1GainMod;
     float ctrl2GainMod;
@@ -155,6 +152,10 @@ struct WaveVoice::LayerState
     float left;
     float right;
     ReadChoice* choice;
+    // Steady: the envelope holds and every smoother the layer reads has settled, so each sample's
+    // inputs are these, worked out once at the block start.
+    bool steady;
+    const SampleInputs* held;
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
@@ -489,16 +490,15 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
 
     block.pitchAdsrWeight = parameter(P::pitchAdsrWeight);
-    block.vowelAdsrWeight = parameter(P::vowelAdsrWeight);
-    block.vowel = parameter(P::vowel);
-    block.velocityVowelMod = parameter(P::velocityVowelMod);
-    block.ctrl1VowelMod = parameter(P::ctrl1VowelMod);
-    block.ctrl2VowelMod = parameter(P::ctrl2VowelMod);
-    block.dynamicsAdsrWeight = parameter(P::dynamicsAdsrWeight);
-    block.dynamics = parameter(P::dynamics);
-    block.velocityDynamicsMod = parameter(P::velocityDynamicsMod);
-    block.ctrl1DynamicsMod = parameter(P::ctrl1DynamicsMod);
-    block.ctrl2DynamicsMod = parameter(P::ctrl2DynamicsMod);
+    const auto positionLanes = [](float vowelValue, float dynamicsValue) noexcept
+    { return Float4(0.0f, 0.0f, vowelValue, dynamicsValue); };
+    block.positionAdsrWeight = positionLanes(parameter(P::vowelAdsrWeight), parameter(P::dynamicsAdsrWeight));
+    block.positionOffset = positionLanes(parameter(P::vowel), parameter(P::dynamics));
+    block.velocityPositionMod =
+        positionLanes(parameter(P::velocityVowelMod), parameter(P::velocityDynamicsMod));
+    block.ctrl1PositionMod = positionLanes(parameter(P::ctrl1VowelMod), parameter(P::ctrl1DynamicsMod));
+    block.ctrl2PositionMod = positionLanes(parameter(P::ctrl2VowelMod), parameter(P::ctrl2DynamicsMod));
+    block.positionLimit = positionLanes(1.0f, highestDynamicsPosition);
     block.velocityGainMod = parameter(P::velocityGainMod);
     block.ctrl1GainMod = parameter(P::ctrl1GainMod);
     block.ctrl2GainMod = parameter(P::ctrl2GainMod);
@@ -508,6 +508,8 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     ctrl2Smoother.setRampLength(ctrl2Ramp);
     ctrl2Smoother.setTarget(synth.getControllerValue(1));
 
+    block.controlsSteady =
+        !ctrl1Smoother.isRamping() && !ctrl2Smoother.isRamping() && !bendSmoother.isRamping();
     const float bendSemitones = static_cast<float>(bendRange);
     float lastBend = bendSmoother.getCurrentValue();
     if (!(lastBend == ratioBend && bendSemitones == ratioSemitones))
@@ -538,6 +540,31 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
         clearCurrentNote();
 }
 
+forcedinline WaveVoice::SampleInputs WaveVoice::nextInputs(LayerState& layer, int i,
+                                                           const BlockConstants& block) noexcept
+{
+    Float4 e;
+    layer.envelope->getNextSample(e);
+    const float c1 = ctrl1Buffer[i];
+    const float c2 = ctrl2Buffer[i];
+    const float vel = layer.velocity->next();
+    const float glide = layer.glide->next();
+
+    SampleInputs in;
+    in.envelope = e;
+    in.lfoDepth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    in.positions = clampToLimits(e * block.positionAdsrWeight + block.positionOffset, Float4::one());
+    in.velocityPositions = vel * block.velocityPositionMod;
+    in.ctrl1Positions = c1 * block.ctrl1PositionMod;
+    in.ctrl2Positions = c2 * block.ctrl2PositionMod;
+    in.pitchQuotient = glide * bendRatioBuffer[i] / layer.master->stepFrequency;
+    in.pitchEnvelope = 1.0f + (1.0f - e.lane1()) * block.pitchAdsrWeight;
+    in.gain = modulationGain(block.velocityGainMod, vel) * modulationGain(block.ctrl1GainMod, c1) *
+              modulationGain(block.ctrl2GainMod, c2);
+    return in;
+}
+
+template <bool steady>
 forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept
 {
     WaveletPlayer& master = *layer.master;
@@ -546,33 +573,32 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     constexpr int lastMapIndex = WaveletStepMap::size - 1;
     float* stereo = stereoBuffer.get();
 
-    Float4 e;
-    layer.envelope->getNextSample(e);
-    alignas(16) float env[4];
-    e.store(env);
-
-    const float c1 = ctrl1Buffer[i];
-    const float c2 = ctrl2Buffer[i];
-    const float vel = layer.velocity->next();
-    const float glide = layer.glide->next();
+    SampleInputs stepped;
+    if constexpr (!steady)
+        stepped = nextInputs(layer, i, block);
+    const SampleInputs& in = steady ? *layer.held : stepped;
 
     layer.phase = layer.phase + block.lfoIncrement;
     layer.phase = layer.phase - trunc4(layer.phase);
-    const Float4 depth = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    const Float4 lfoValues = LfoShapeSet::evaluate(block.lfoTable, layer.phase) * in.lfoDepth;
     alignas(16) float lfo[4];
-    (LfoShapeSet::evaluate(block.lfoTable, layer.phase) * depth).store(lfo);
+    lfoValues.store(lfo);
 
     // Pitch: glide x bend x pitch LFO x pitch envelope.
-    const float ratio = glide * bendRatioBuffer[i] / master.stepFrequency * (1.0f + lfo[0]) *
-                        (1.0f + (1.0f - env[VoiceEnvelope::pitchLane]) * block.pitchAdsrWeight);
+    const float ratio = in.pitchQuotient * (1.0f + lfo[0]) * in.pitchEnvelope;
     const float f = master.stepFrequency * ratio;
     frequencyBuffer[i] = f;
 
-    // Vowel: each contribution saturates on its own.
-    float v = clamp01(env[VoiceEnvelope::vowelLane] * block.vowelAdsrWeight + block.vowel);
-    v = clamp01(v + lfo[1]);
-    v = clamp01(v + vel * block.velocityVowelMod);
-    v = clamp01(v + c1 * block.ctrl1VowelMod + c2 * block.ctrl2VowelMod);
+    // Vowel and dynamics: each contribution saturates on its own.
+#if TOVI_FLOAT4_SSE2
+    const Float4 lfoPositions(_mm_shuffle_ps(lfoValues.v, lfoValues.v, _MM_SHUFFLE(2, 1, 0, 0)));
+#else
+    const Float4 lfoPositions(0.0f, 0.0f, lfo[1], lfo[2]);
+#endif
+    Float4 positions = clampToLimits(in.positions + lfoPositions, Float4::one());
+    positions = clampToLimits(positions + in.velocityPositions, Float4::one());
+    positions = clampToLimits(positions + in.ctrl1Positions + in.ctrl2Positions, block.positionLimit);
+    const float v = positions.lane2();
     const int target = static_cast<int>(static_cast<float>(masterRecords) * v);
     master.targetRecord = std::min(std::max(target, 1), masterRecords - 1);
 
@@ -596,10 +622,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const float stepFrac = stepPos - static_cast<float>(lowStep);
     const int highStep = (stepPos < lastStep && stepPos != 0.0f) ? lowStep + 1 : lowStep;
 
-    float d = clamp01(env[VoiceEnvelope::dynamicsLane] * block.dynamicsAdsrWeight + block.dynamics);
-    d = clamp01(d + lfo[2]);
-    d = clamp01(d + vel * block.velocityDynamicsMod);
-    d = clampToLimit(d + c1 * block.ctrl1DynamicsMod + c2 * block.ctrl2DynamicsMod, highestDynamicsPosition);
+    const float d = positions.lane3();
     const auto layerPos = static_cast<float>(static_cast<double>(layerCount - 1) * static_cast<double>(d));
     const int lowLayer = static_cast<int>(layerPos);
     const float layerFrac = layerPos - static_cast<float>(lowLayer);
@@ -644,9 +667,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const float highMix = q[2] * (1.0f - stepFrac) + q[3] * stepFrac;
     const float mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
 
-    const float gain = modulationGain(block.velocityGainMod, vel) * modulationGain(block.ctrl1GainMod, c1) *
-                       modulationGain(block.ctrl2GainMod, c2);
-    const float s = env[VoiceEnvelope::gainLane] * mix * (1.0f - lfo[3]) * gain;
+    const float s = in.envelope.lane0() * mix * (1.0f - lfo[3]) * in.gain;
     stereo[2 * i] += s * layer.left;
     stereo[2 * i + 1] += s * layer.right;
 }
@@ -670,21 +691,55 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
                                   lfoPhases[layer],
                                   panLeft[layer],
                                   panRight[layer],
-                                  &readChoices[layer]};
+                                  &readChoices[layer],
+                                  false,
+                                  nullptr};
     }
 
-    if (sounding == 2)
+    // A steady layer's inputs are read once, at the block start: stepping a holding envelope or a
+    // settled smoother changes nothing. A one-sample block would gain nothing from it. The inputs are
+    // kept in the voice: a local array would be cleared at every block, which costs one-sample blocks.
+    for (int k = 0; k < sounding; ++k)
+    {
+        LayerState& layer = layers[k];
+        layer.steady = end - start > 1 && block.controlsSteady && layer.envelope->isHolding() &&
+                       !layer.velocity->isRamping() && !layer.glide->isRamping();
+        if (layer.steady)
+            heldInputs[static_cast<size_t>(k)] = nextInputs(layer, start, block);
+    }
+
+    // The steady loops read local copies, which the buffer writes cannot be taken to change.
+    if (sounding == 2 && layers[0].steady && layers[1].steady)
+    {
+        const SampleInputs held0 = heldInputs[0];
+        const SampleInputs held1 = heldInputs[1];
+        layers[0].held = &held0;
+        layers[1].held = &held1;
+        for (int i = start; i < end; ++i)
+        {
+            renderLayerSample<true>(layers[0], i, block);
+            renderLayerSample<true>(layers[1], i, block);
+        }
+    }
+    else if (sounding == 2)
     {
         for (int i = start; i < end; ++i)
         {
-            renderLayerSample(layers[0], i, block);
-            renderLayerSample(layers[1], i, block);
+            renderLayerSample<false>(layers[0], i, block);
+            renderLayerSample<false>(layers[1], i, block);
         }
+    }
+    else if (sounding == 1 && layers[0].steady)
+    {
+        const SampleInputs held0 = heldInputs[0];
+        layers[0].held = &held0;
+        for (int i = start; i < end; ++i)
+            renderLayerSample<true>(layers[0], i, block);
     }
     else if (sounding == 1)
     {
         for (int i = start; i < end; ++i)
-            renderLayerSample(layers[0], i, block);
+            renderLayerSample<false>(layers[0], i, block);
     }
 
     for (int k = 0; k < sounding; ++k)
@@ -720,6 +775,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     };
     alignas(16) float designed[5][4];
     int designedFrom = end;
+    RandomState& random = moduleRandomState();
     for (int i = start; i < end; ++i)
     {
         const float bodyFrequency = bodyFrequencyAt(i);
@@ -744,7 +800,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
                                         Float4(designed[4][lane])});
         }
 
-        const float noise = breathFilter.process(Float4(nextRandomBipolar())).lane0();
+        const float noise = breathFilter.process(Float4(random.nextBipolar())).lane0();
         Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
         x = x + abs4(x) * breathNoiseDepth * noise;
         const Float4 y = bodyFilter.process(x);

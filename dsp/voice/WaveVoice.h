@@ -114,6 +114,21 @@ private:
     struct BlockConstants;
     struct LayerState;
 
+    // What one sample of a layer takes from the envelope, the smoothers and the controllers, and what
+    // follows from those alone.
+    struct SampleInputs
+    {
+        Float4 envelope;
+        Float4 lfoDepth;
+        Float4 positions;         // the envelope's part of the vowel and dynamics positions, saturated
+        Float4 velocityPositions; // the velocity's, ctrl1's and ctrl2's contributions to them
+        Float4 ctrl1Positions;
+        Float4 ctrl2Positions;
+        float pitchQuotient; // glide x bend / step frequency
+        float pitchEnvelope; // 1 + (1 - pitch envelope) x weight
+        float gain;          // velocity and controller gain
+    };
+
     // The records the four players around a layer's step and dynamics positions read, for the
     // positions and fade records they were chosen for. Kept across blocks: the players' records
     // change only when the voice is bound again.
@@ -130,6 +145,8 @@ private:
     };
 
     void renderLayers(int start, int end, const BlockConstants& block) noexcept;
+    SampleInputs nextInputs(LayerState& layer, int i, const BlockConstants& block) noexcept;
+    template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
 
@@ -143,6 +160,7 @@ private:
     std::array<Float4, maxUnisonLayers> lfoPhases;
     std::array<WaveletPlayer*, maxUnisonLayers> masterPlayers{};
     std::array<ReadChoice, maxUnisonLayers> readChoices{};
+    std::array<SampleInputs, maxUnisonLayers> heldInputs{};
     LinearSmoother bendSmoother;
     LinearSmoother ctrl1Smoother;
     LinearSmoother ctrl2Smoother;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // Playback state of one pitch step and dynamics layer of a voice. Only the
@@ -205,17 +206,36 @@ struct WaveletPlayer
             r = min4(position - Float4(_mm_cvtepi32_ps(at)), Float4(1.0f));
         // The sample before the read position wraps to the end.
         const __m128i pastStart = _mm_cmpgt_epi32(at, _mm_setzero_si128());
-        const __m128i before = _mm_or_si128(_mm_and_si128(pastStart, _mm_sub_epi32(at, _mm_set1_epi32(1))),
-                                            _mm_andnot_si128(pastStart, lastIndex));
-        alignas(16) int32_t atIndex[4], beforeIndex[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(atIndex), at);
-        _mm_store_si128(reinterpret_cast<__m128i*>(beforeIndex), before);
         const int16_t* const* samples = quad.samples;
-        const Float4 beforeValues(
-            _mm_cvtepi32_ps(_mm_setr_epi32(samples[0][beforeIndex[0]], samples[1][beforeIndex[1]],
-                                           samples[2][beforeIndex[2]], samples[3][beforeIndex[3]])));
-        const Float4 atValues(_mm_cvtepi32_ps(_mm_setr_epi32(
-            samples[0][atIndex[0]], samples[1][atIndex[1]], samples[2][atIndex[2]], samples[3][atIndex[3]])));
+        __m128i beforeSamples, atSamples;
+        if (_mm_movemask_epi8(pastStart) == 0xFFFF)
+        {
+            // No lane wraps: each lane's two samples lie side by side, read as one 32-bit word
+            // (little-endian: the earlier sample in the low half) and split with sign extension.
+            alignas(16) int32_t beforeIndex[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(beforeIndex), _mm_sub_epi32(at, _mm_set1_epi32(1)));
+            int32_t pairs[4];
+            for (int lane = 0; lane < 4; ++lane)
+                std::memcpy(&pairs[lane], samples[lane] + beforeIndex[lane], sizeof(int32_t));
+            const __m128i pair = _mm_setr_epi32(pairs[0], pairs[1], pairs[2], pairs[3]);
+            beforeSamples = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
+            atSamples = _mm_srai_epi32(pair, 16);
+        }
+        else
+        {
+            const __m128i before =
+                _mm_or_si128(_mm_and_si128(pastStart, _mm_sub_epi32(at, _mm_set1_epi32(1))),
+                             _mm_andnot_si128(pastStart, lastIndex));
+            alignas(16) int32_t atIndex[4], beforeIndex[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(atIndex), at);
+            _mm_store_si128(reinterpret_cast<__m128i*>(beforeIndex), before);
+            beforeSamples = _mm_setr_epi32(samples[0][beforeIndex[0]], samples[1][beforeIndex[1]],
+                                           samples[2][beforeIndex[2]], samples[3][beforeIndex[3]]);
+            atSamples = _mm_setr_epi32(samples[0][atIndex[0]], samples[1][atIndex[1]], samples[2][atIndex[2]],
+                                       samples[3][atIndex[3]]);
+        }
+        const Float4 beforeValues(_mm_cvtepi32_ps(beforeSamples));
+        const Float4 atValues(_mm_cvtepi32_ps(atSamples));
 #else
         alignas(16) float index[4];
         whole.store(index);

@@ -1,3 +1,4 @@
+#include "dsp/core/RandomSource.h"
 #include "dsp/voice/WaveVoice.h"
 #include "tests/dsp/voice/LfoCurves.h"
 #include "tests/dsp/voice/VoiceTestRig.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -707,6 +709,71 @@ TEST_F(WaveVoiceTest, RendersABlockOfExactlyTheWorkBufferLength)
     const Rendered out = render(WaveVoice::maxBlockSamples, WaveVoice::maxBlockSamples);
     EXPECT_TRUE(out.allFinite());
     EXPECT_GT(out.peak(out.left, WaveVoice::maxBlockSamples - 100), 0.1);
+}
+
+// A held note sounds the same however the host splits it into blocks: one-sample blocks step every
+// input each sample, longer blocks work out a holding note's inputs once. Vibrato, vowel and dynamics
+// LFOs and two layers keep every per-sample path busy; the release is rendered too.
+TEST(WaveVoiceBlockTest, BlockSizeDoesNotChangeASingleSample)
+{
+    constexpr int heldSamples = 12288; // a multiple of every block size below
+    constexpr int releaseSamples = 4096;
+    const auto renderWithBlocks = [](int block, bool& heldAtRelease)
+    {
+        VoiceTestRig rig;
+        rig.synth.setCurrentPlaybackSampleRate(sampleRate);
+        // Randomness (from a generator put back to one state) sets the two layers apart.
+        rig.parameter(P::voiceRandomness) = 0.5f;
+        rig.parameter(P::spatialWidth) = 1.0f;
+        for (const int attack : {P::gainAttack, P::pitchAttack, P::vowelAttack, P::dynamicsAttack})
+            rig.parameter(attack) = 0.01f;
+        rig.parameter(P::gainDecay) = 0.01f;
+        rig.parameter(P::gainSustain) = 1.0f;
+        rig.parameter(P::numVoices) = 2.0f;
+        rig.parameter(P::pitchLfoRange) = 0.02f;
+        rig.parameter(P::vowelLfoRange) = 0.3f;
+        rig.parameter(P::dynamicsLfoRange) = 0.3f;
+        rig.parameter(P::gainLfoRange) = 0.2f;
+        for (int curve = 0; curve < LfoShapeSet::numCurves; ++curve)
+            rig.shapes.setCurve(LfoCurves::sine, curve, curve == LfoShapeSet::numCurves - 1);
+        WaveVoice* voice = rig.addVoice();
+        moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
+        rig.synth.noteOn(1, 64, 0.8f);
+
+        Rendered out;
+        juce::AudioBuffer<float> buffer(2, block);
+        const juce::MidiBuffer midi;
+        for (int done = 0; done < heldSamples + releaseSamples; done += block)
+        {
+            if (done == heldSamples)
+            {
+                heldAtRelease = voice->getEnvelope(0).isHolding() && voice->getEnvelope(1).isHolding();
+                rig.synth.noteOff(1, 64, 0.0f, true);
+            }
+            buffer.clear();
+            rig.render(buffer, midi, 0, block);
+            out.left.insert(out.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+            out.right.insert(out.right.end(), buffer.getReadPointer(1), buffer.getReadPointer(1) + block);
+        }
+        return out;
+    };
+
+    bool held = false;
+    const Rendered reference = renderWithBlocks(1, held);
+    ASSERT_TRUE(held) << "the note should reach its sustain before the release";
+    ASSERT_GT(reference.peak(reference.left, heldSamples / 2), 0.01);
+    for (const int block : {2, 8, 128, 512})
+    {
+        const Rendered out = renderWithBlocks(block, held);
+        ASSERT_EQ(out.left.size(), reference.left.size());
+        for (size_t i = 0; i < reference.left.size(); ++i)
+        {
+            ASSERT_EQ(std::memcmp(&out.left[i], &reference.left[i], sizeof(float)), 0)
+                << "block " << block << ", sample " << i;
+            ASSERT_EQ(std::memcmp(&out.right[i], &reference.right[i], sizeof(float)), 0)
+                << "block " << block << ", sample " << i;
+        }
+    }
 }
 
 TEST_F(WaveVoiceTest, VoicesPlayOnlyTheirOwnSound)

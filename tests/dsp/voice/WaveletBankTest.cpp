@@ -2,6 +2,7 @@
 #include "dsp/voice/WaveletPlayer.h"
 #include "tests/dsp/voice/WaveletTestData.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,53 @@ TEST(WaveletPlayerTest, PhasesAtOrPastTheEndReadTheLastSampleAndNothingBeyond)
         EXPECT_EQ(lanes[1], -16384.0f / 32767.0f) << phase;
         EXPECT_EQ(lanes[2], lanes[0]) << phase;
         EXPECT_EQ(lanes[3], lanes[1]) << phase;
+    }
+}
+
+// The four-lane read against the rule written out for one lane: the sample before the read position
+// (wrapping to the end) blended with the sample at it. Lanes of different lengths at the same phase
+// mix reads at the start (wrapping) with reads inside; the samples hold both extremes and small
+// negatives, so a lane's two samples cannot be swapped, mixed with another lane's or lose their sign.
+TEST(WaveletPlayerTest, FourLaneReadsFollowTheOneLaneRule)
+{
+    const int16_t a[5] = {-32768, 32767, -1, 1, -2};
+    const int16_t b[3] = {-300, 7, -32768};
+    const int16_t c[7] = {32767, -32768, 0, -5, 12345, -12345, 2};
+    const int16_t d[2] = {-1, 32767};
+    const int16_t* const samples[4] = {a, b, c, d};
+    const int counts[4] = {5, 3, 7, 2};
+    const float lengths[4] = {4.5f, 3.0f, 6.25f, 2.0f};
+    WaveletRecord records[4];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        records[lane].samples = samples[lane];
+        records[lane].sampleCount = counts[lane];
+        records[lane].length = lengths[lane];
+    }
+
+    const auto oneLane = [&](int lane, float phase)
+    {
+        const float position = std::max(phase * lengths[lane], 0.0f);
+        const auto whole = static_cast<float>(static_cast<int>(position));
+        int at = static_cast<int>(whole);
+        float r = position - whole;
+        if (at >= counts[lane])
+        {
+            at = counts[lane] - 1;
+            r = std::min(position - static_cast<float>(at), 1.0f);
+        }
+        const int before = at > 0 ? at - 1 : counts[lane] - 1;
+        return (1.0f - r) * static_cast<float>(samples[lane][before]) / 32767.0f +
+               r * static_cast<float>(samples[lane][at]) / 32767.0f;
+    };
+
+    for (int step = 0; step <= 64; ++step)
+    {
+        const float phase = static_cast<float>(step) / 64.0f;
+        alignas(16) float lanes[4];
+        WaveletPlayer::readRecords(records[0], records[1], records[2], records[3], phase).store(lanes);
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(lanes[lane], oneLane(lane, phase)) << "phase " << phase << ", lane " << lane;
     }
 }
 
