@@ -14,13 +14,6 @@ int nextPowerOfTwo(int value) noexcept
     return result;
 }
 
-int log2OfPowerOfTwo(int value) noexcept
-{
-    int order = 0;
-    while ((1 << order) < value)
-        ++order;
-    return order;
-}
 } // namespace
 
 PartitionedConvolver::PartitionedConvolver() = default;
@@ -68,14 +61,13 @@ void PartitionedConvolver::setResponse(const float* left, const float* right, in
         sumReal[(size_t)c].assign((size_t)(maxPartition + 1), 0.0f);
         sumImag[(size_t)c].assign((size_t)(maxPartition + 1), 0.0f);
     }
-    fftInput.assign((size_t)(2 * maxPartition), Complex());
-    fftOutput.assign((size_t)(2 * maxPartition), Complex());
+    fftSignal.assign((size_t)(2 * maxPartition), 0.0f);
 
     for (auto& stage : stages)
     {
         const int bins = stage.partition + 1;
         const int fftSize = 2 * stage.partition;
-        stage.fft = std::make_unique<juce::dsp::FFT>(log2OfPowerOfTwo(fftSize));
+        stage.fft.prepare(fftSize);
         for (int c = 0; c < 2; ++c)
         {
             const auto size = (size_t)(stage.count * bins);
@@ -87,15 +79,17 @@ void PartitionedConvolver::setResponse(const float* left, const float* right, in
         for (int p = 0; p < stage.count; ++p)
         {
             const int start = stage.offset + p * stage.partition;
-            for (int j = 0; j < fftSize; ++j)
+            for (int c = 0; c < 2; ++c)
             {
-                const int tap = start + j;
-                const bool inside = j < stage.partition && tap < responseLength;
-                fftInput[(size_t)j] = inside ? Complex(left[tap], right[tap]) : Complex();
+                for (int j = 0; j < fftSize; ++j)
+                {
+                    const int tap = start + j;
+                    const bool inside = j < stage.partition && tap < responseLength;
+                    fftSignal[(size_t)j] = inside ? channels[c][tap] : 0.0f;
+                }
+                stage.fft.forward(fftSignal.data(), stage.responseReal[(size_t)c].data() + p * bins,
+                                  stage.responseImag[(size_t)c].data() + p * bins);
             }
-            stage.fft->perform(fftInput.data(), fftOutput.data(), false);
-            splitSpectrum(stage.partition, p * bins, stage.responseReal[0], stage.responseImag[0],
-                          stage.responseReal[1], stage.responseImag[1]);
         }
     }
     reset();
@@ -180,24 +174,6 @@ void PartitionedConvolver::runHead(float* outLeft, float* outRight, int n) noexc
     }
 }
 
-void PartitionedConvolver::splitSpectrum(int partition, int first, std::vector<float>& leftReal,
-                                         std::vector<float>& leftImag, std::vector<float>& rightReal,
-                                         std::vector<float>& rightImag) noexcept
-{
-    // The transform of left + i right: left's spectrum is the even part, right's the odd part / i.
-    const int fftSize = 2 * partition;
-    for (int k = 0; k <= partition; ++k)
-    {
-        const Complex z = fftOutput[(size_t)k];
-        const Complex mirror = fftOutput[(size_t)((fftSize - k) & (fftSize - 1))];
-        const auto at = (size_t)(first + k);
-        leftReal[at] = 0.5f * (z.real() + mirror.real());
-        leftImag[at] = 0.5f * (z.imag() - mirror.imag());
-        rightReal[at] = 0.5f * (z.imag() + mirror.imag());
-        rightImag[at] = 0.5f * (mirror.real() - z.real());
-    }
-}
-
 void PartitionedConvolver::runStage(Stage& stage) noexcept
 {
     const int partition = stage.partition;
@@ -206,18 +182,16 @@ void PartitionedConvolver::runStage(Stage& stage) noexcept
 
     // Overlap-save over the last two partitions of input.
     const int windowStart = (int)((time - 1) & (std::uint64_t)(historySize - 1)) + historySize - fftSize + 1;
-    const float* left = history[0].data() + windowStart;
-    const float* right = history[1].data() + windowStart;
-    for (int j = 0; j < fftSize; ++j)
-        fftInput[(size_t)j] = Complex(left[j], right[j]);
-    stage.fft->perform(fftInput.data(), fftOutput.data(), false);
-
     stage.newestSlot = (stage.newestSlot + stage.count - 1) % stage.count;
-    splitSpectrum(partition, stage.newestSlot * bins, stage.inputReal[0], stage.inputImag[0],
-                  stage.inputReal[1], stage.inputImag[1]);
+    const int outputMask = outputSize - 1;
+    const std::uint64_t firstTime = time - (std::uint64_t)partition + (std::uint64_t)stage.offset;
 
     for (int c = 0; c < 2; ++c)
     {
+        stage.fft.forward(history[(size_t)c].data() + windowStart,
+                          stage.inputReal[(size_t)c].data() + stage.newestSlot * bins,
+                          stage.inputImag[(size_t)c].data() + stage.newestSlot * bins);
+
         float* sr = sumReal[(size_t)c].data();
         float* si = sumImag[(size_t)c].data();
         std::fill(sr, sr + bins, 0.0f);
@@ -236,28 +210,12 @@ void PartitionedConvolver::runStage(Stage& stage) noexcept
                 si[k] += xr[k] * hi[k] + xi[k] * hr[k];
             }
         }
-    }
 
-    // Left's spectrum + i right's: one inverse transform gives both channels.
-    const float* lr = sumReal[0].data();
-    const float* li = sumImag[0].data();
-    const float* rr = sumReal[1].data();
-    const float* ri = sumImag[1].data();
-    for (int k = 0; k <= partition; ++k)
-    {
-        fftInput[(size_t)k] = Complex(lr[k] - ri[k], li[k] + rr[k]);
-        if (k > 0 && k < partition)
-            fftInput[(size_t)(fftSize - k)] = Complex(lr[k] + ri[k], rr[k] - li[k]);
-    }
-    stage.fft->perform(fftInput.data(), fftOutput.data(), true);
-
-    const int outputMask = outputSize - 1;
-    const std::uint64_t firstTime = time - (std::uint64_t)partition + (std::uint64_t)stage.offset;
-    for (int i = 0; i < partition; ++i)
-    {
-        const auto at = (size_t)((firstTime + (std::uint64_t)i) & (std::uint64_t)outputMask);
-        const Complex value = fftOutput[(size_t)(partition + i)];
-        pendingOutput[0][at] += value.real();
-        pendingOutput[1][at] += value.imag();
+        // Overlap-save keeps the last partition of the window.
+        stage.fft.inverse(sr, si, fftSignal.data());
+        float* pending = pendingOutput[(size_t)c].data();
+        const float* result = fftSignal.data() + partition;
+        for (int i = 0; i < partition; ++i)
+            pending[(firstTime + (std::uint64_t)i) & (std::uint64_t)outputMask] += result[i];
     }
 }

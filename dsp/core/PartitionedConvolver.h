@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/core/RealFft.h"
 
 // Zero-latency stereo convolution whose cost per sample does not depend on how the caller cuts the
 // signal into blocks: a 64-tap direct head, then frequency-domain stages whose partitions grow
@@ -13,7 +12,7 @@
 // runs once every B samples, so its work per sample stays the same for blocks of 1 or 16,384 samples, and a
 // long response costs in proportion to its length times a logarithm instead of its square.
 //
-// Both channels share each FFT: left rides in the real part, right in the imaginary part.
+// Each channel has its own real transforms: two real FFTs cost what one complex one of the same size does.
 //
 // Lifecycle: setResponse allocates every table (message thread or activation, never while process
 // runs); reset clears the signal state; process runs on the audio thread without allocating.
@@ -41,8 +40,6 @@ public:
     int getResponseLength() const noexcept { return responseLength; }
 
 private:
-    using Complex = juce::dsp::Complex<float>;
-
     // One run of equal partitions: taps [offset, offset + count * partition) of the response.
     struct Stage
     {
@@ -50,7 +47,7 @@ private:
         int offset = 0;
         int count = 0;
         int newestSlot = 0;
-        std::unique_ptr<juce::dsp::FFT> fft;
+        RealFft fft;
         // Per channel, `count` spectra of partition + 1 bins each, split into real and imaginary.
         std::array<std::vector<float>, 2> responseReal, responseImag;
         std::array<std::vector<float>, 2> inputReal, inputImag;
@@ -59,8 +56,6 @@ private:
     void runHead(float* left, float* right, int n) noexcept;
     void runStage(Stage& stage) noexcept;
     void writeHistory(const float* left, const float* right, int n) noexcept;
-    void splitSpectrum(int partition, int real0, std::vector<float>& leftReal, std::vector<float>& leftImag,
-                       std::vector<float>& rightReal, std::vector<float>& rightImag) noexcept;
 
     int responseLength = 0;
     std::array<std::array<float, headLength>, 2> headTapsReversed{};
@@ -76,6 +71,6 @@ private:
     int outputSize = 0;
     std::uint64_t time = 0;
 
-    std::vector<Complex> fftInput, fftOutput;
+    std::vector<float> fftSignal;
     std::array<std::vector<float>, 2> sumReal, sumImag;
 };
