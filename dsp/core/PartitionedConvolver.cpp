@@ -204,11 +204,16 @@ void PartitionedConvolver::runStage(Stage& stage) noexcept
             const float* xi = stage.inputImag[(size_t)c].data() + slot * bins;
             const float* hr = stage.responseReal[(size_t)c].data() + p * bins;
             const float* hi = stage.responseImag[(size_t)c].data() + p * bins;
-            for (int k = 0; k < bins; ++k)
+            // bins is a multiple of four plus one: the Nyquist bin comes last, on its own.
+            for (int k = 0; k < partition; k += 4)
             {
-                sr[k] += xr[k] * hr[k] - xi[k] * hi[k];
-                si[k] += xr[k] * hi[k] + xi[k] * hr[k];
+                const Float4 ar = Float4::load(xr + k), ai = Float4::load(xi + k);
+                const Float4 br = Float4::load(hr + k), bi = Float4::load(hi + k);
+                (Float4::load(sr + k) + (ar * br - ai * bi)).store(sr + k);
+                (Float4::load(si + k) + (ar * bi + ai * br)).store(si + k);
             }
+            sr[partition] += xr[partition] * hr[partition] - xi[partition] * hi[partition];
+            si[partition] += xr[partition] * hi[partition] + xi[partition] * hr[partition];
         }
 
         // Overlap-save keeps the last partition of the window.
