@@ -29,6 +29,16 @@ public:
         return y;
     }
 
+    // One step whose state moves on only in the lanes where `moving` is above 0; the others keep theirs.
+    Float4 processLanes(const Float4& x, const Float4& moving) noexcept
+    {
+        const Float4 oldS1 = s1, oldS2 = s2;
+        const Float4 y = process(x);
+        s1 = selectIfLess(Float4::zero(), moving, s1, oldS1);
+        s2 = selectIfLess(Float4::zero(), moving, s2, oldS2);
+        return y;
+    }
+
     // Clears the state; the coefficients stay.
     void reset() noexcept
     {

@@ -17,32 +17,36 @@ class RandomState
 public:
     constexpr RandomState() noexcept = default;
 
-    // One step of the generator: the low 24 bits of the new w mapped to -1..1.
-    float nextBipolar() noexcept
-    {
-        const std::uint32_t oldX = x.load(std::memory_order_relaxed);
-        const std::uint32_t oldY = y.load(std::memory_order_relaxed);
-        const std::uint32_t oldZ = z.load(std::memory_order_relaxed);
-        const std::uint32_t oldW = w.load(std::memory_order_relaxed);
-
-        const std::uint32_t t = oldX ^ (oldX << 11);
-        const std::uint32_t newW = oldW ^ (oldW >> 19) ^ t ^ (t >> 8);
-
-        x.store(oldY, std::memory_order_relaxed);
-        y.store(oldZ, std::memory_order_relaxed);
-        z.store(oldW, std::memory_order_relaxed);
-        w.store(newW, std::memory_order_relaxed);
-
-        constexpr std::uint32_t low24Bits = 0xFFFFFF;
-        constexpr float low24Range = 16777215.0f;
-        return static_cast<float>(newW & low24Bits) * 2.0f / low24Range - 1.0f;
-    }
-
-    // The four words, for putting the generator back where it was (tests comparing two renders).
+    // The four words: a plain copy steps the generator in registers through a run of draws on one
+    // thread (set it back with setWords when the run ends), and puts the generator back where it was
+    // (tests comparing two renders).
     struct Words
     {
         std::uint32_t x, y, z, w;
+
+        // One step of the generator: the low 24 bits of the new w mapped to -1..1.
+        float nextBipolar() noexcept
+        {
+            const std::uint32_t t = x ^ (x << 11);
+            const std::uint32_t newW = w ^ (w >> 19) ^ t ^ (t >> 8);
+            x = y;
+            y = z;
+            z = w;
+            w = newW;
+
+            constexpr std::uint32_t low24Bits = 0xFFFFFF;
+            constexpr float low24Range = 16777215.0f;
+            return static_cast<float>(newW & low24Bits) * 2.0f / low24Range - 1.0f;
+        }
     };
+
+    float nextBipolar() noexcept
+    {
+        Words words = getWords();
+        const float value = words.nextBipolar();
+        setWords(words);
+        return value;
+    }
 
     Words getWords() const noexcept
     {

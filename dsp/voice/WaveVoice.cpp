@@ -365,11 +365,17 @@ void WaveVoice::startNote(int midiNoteNumber, float velocity, juce::SynthesiserS
         master.aimAtNote(master.noteStartRecord(parameter(P::vowel)));
     }
 
-    bodyFilter.reset();
-    breathFilter.reset();
+    bodyAndBreathFilter.reset();
     const float breathCorner =
         std::min(breathHighPassFrequency, static_cast<float>(maxCornerFraction * rate));
-    breathFilter.setCoefficients(makeHighPass(Float4(static_cast<float>(rate)), Float4(breathCorner)));
+    const BiquadCoefficients breath = makeHighPass(Float4(static_cast<float>(rate)), Float4(breathCorner));
+    breathCoefficients[0] = Float4::inLane0(breath.b0.lane0());
+    breathCoefficients[1] = Float4::inLane0(breath.b1.lane0());
+    breathCoefficients[2] = Float4::inLane0(breath.b2.lane0());
+    breathCoefficients[3] = Float4::inLane0(breath.a1.lane0());
+    breathCoefficients[4] = Float4::inLane0(breath.a2.lane0());
+    const BiquadCoefficients& body = bodyAndBreathFilter.getCoefficients();
+    setBodyCoefficients(body.b0.lane0(), body.b1.lane0(), body.b2.lane0(), body.a1.lane0(), body.a2.lane0());
 }
 
 void WaveVoice::stopNote(float, bool allowTailOff) noexcept
@@ -746,6 +752,15 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
         lfoPhases[static_cast<size_t>(layers[k].index)] = layers[k].phase;
 }
 
+void WaveVoice::setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    const Float4* breath = breathCoefficients;
+    bodyAndBreathFilter.setCoefficients(
+        {joinLowHalves(Float4(b0), breath[0]), joinLowHalves(Float4(b1), breath[1]),
+         joinLowHalves(Float4(b2), breath[2]), joinLowHalves(Float4(a1), breath[3]),
+         joinLowHalves(Float4(a2), breath[4])});
+}
+
 void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
 {
     const float body = parameter(P::body);
@@ -775,7 +790,14 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     };
     alignas(16) float designed[5][4];
     int designedFrom = end;
-    RandomState& random = moduleRandomState();
+    // The generator steps in a local copy through the block's draws.
+    RandomState::Words random = moduleRandomState().getWords();
+    const Float4 bodyLanes(1.0f, 1.0f, 0.0f, 0.0f);
+    const Float4 breathLane(0.0f, 0.0f, 1.0f, 0.0f);
+    float noise = 0.0f;
+    if (start < end)
+        noise = bodyAndBreathFilter.processLanes(Float4(0.0f, 0.0f, random.nextBipolar(), 0.0f), breathLane)
+                    .lane2();
     for (int i = start; i < end; ++i)
     {
         const float bodyFrequency = bodyFrequencyAt(i);
@@ -795,18 +817,27 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
                 c.a2.store(designed[4]);
             }
             const int lane = i - designedFrom;
-            bodyFilter.setCoefficients({Float4(designed[0][lane]), Float4(designed[1][lane]),
-                                        Float4(designed[2][lane]), Float4(designed[3][lane]),
-                                        Float4(designed[4][lane])});
+            setBodyCoefficients(designed[0][lane], designed[1][lane], designed[2][lane], designed[3][lane],
+                                designed[4][lane]);
         }
 
-        const float noise = breathFilter.process(Float4(random.nextBipolar())).lane0();
         Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
         x = x + abs4(x) * breathNoiseDepth * noise;
-        const Float4 y = bodyFilter.process(x);
+        Float4 y;
+        if (i + 1 < end)
+        {
+            // The next sample's noise rides along in lane 2.
+            y = bodyAndBreathFilter.process(joinLowHalves(x, Float4::inLane0(random.nextBipolar())));
+            noise = y.lane2();
+        }
+        else
+        {
+            y = bodyAndBreathFilter.processLanes(x, bodyLanes);
+        }
         left[i] += y.lane0();
         right[i] += y.lane1();
     }
+    moduleRandomState().setWords(random);
     bodyDesignFrequency = lastFrequency;
     bodyDesignGain = bodyGain;
     bodyDesignRate = rate;

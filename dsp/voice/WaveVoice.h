@@ -104,7 +104,8 @@ public:
         return *masterPlayers[static_cast<size_t>(layer)];
     }
     float getPitchBend() const noexcept { return pitchBend; }
-    const Biquad& getBodyFilter() const noexcept { return bodyFilter; }
+    // The body filter in lanes 0 and 1 (lane 2 filters the breath noise).
+    const Biquad& getBodyFilter() const noexcept { return bodyAndBreathFilter; }
 
 private:
     float parameter(int index) const noexcept { return parameters[index]; }
@@ -149,6 +150,8 @@ private:
     template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
+    // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
+    void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;
 
     WaveSynth& synth;
 
@@ -177,8 +180,11 @@ private:
     std::array<WaveletPlayer, maxSteps * maxLayers> players;
     const WaveletStepMap* const* stepMap = nullptr;
     const float* parameters = nullptr;
-    Biquad bodyFilter;
-    Biquad breathFilter;
+    // Lanes 0 and 1 filter the body, lane 2 the breath noise one sample ahead of the signal it
+    // shapes, lane 3 idles: one step serves both filters.
+    Biquad bodyAndBreathFilter;
+    // The breath filter's b0, b1, b2, a1, a2, each in lane 0 of its own Float4, ready to join the body's.
+    Float4 breathCoefficients[5];
     // What the body filter's coefficients were designed for, so a block that starts at the same
     // frequency does not design them again; and the block constants of the last block with their
     // inputs. Small host blocks would otherwise repeat this work every few samples.

@@ -108,6 +108,38 @@ TEST(Biquad, ProcessIsTransposedDirectFormTwo)
     EXPECT_EQ(filter.getCoefficients().b0.lane0(), 0.5f);
 }
 
+// A lane held still keeps its state bit for bit, as if it had skipped the step; the moving lanes
+// step as process would.
+TEST(Biquad, ProcessLanesMovesOnlyTheChosenLanes)
+{
+    const BiquadCoefficients c{Float4(0.5f), Float4(0.25f), Float4(0.125f), Float4(-0.5f), Float4(0.25f)};
+    Biquad partial, reference;
+    partial.setCoefficients(c);
+    reference.setCoefficients(c);
+    const Float4 inputs[] = {Float4(1.0f, -0.3f, 0.7f, 0.2f), Float4(0.1f, 0.9f, -0.6f, -1.0f),
+                             Float4(-0.4f, 0.05f, 0.3f, 0.8f)};
+    for (const Float4& x : inputs)
+    {
+        partial.process(x);
+        reference.process(x);
+    }
+
+    // Lanes 0 and 1 take a step with an input the held lanes 2 and 3 never see.
+    const Float4 stepped =
+        partial.processLanes(Float4(0.6f, -0.2f, 5.0f, 5.0f), Float4(1.0f, 1.0f, 0.0f, 0.0f));
+    const Float4 expected = Biquad(reference).process(Float4(0.6f, -0.2f, 5.0f, 5.0f));
+    EXPECT_EQ(stepped.lane0(), expected.lane0());
+    EXPECT_EQ(stepped.lane1(), expected.lane1());
+
+    // From here on the held lanes go on exactly as the reference, which never took that step.
+    for (const Float4& x : inputs)
+    {
+        const Float4 a = partial.process(x), b = reference.process(x);
+        EXPECT_EQ(a.lane2(), b.lane2());
+        EXPECT_EQ(a.lane3(), b.lane3());
+    }
+}
+
 TEST(Biquad, FlatPeakPassesTheInputUnchanged)
 {
     const BiquadCoefficients c =

@@ -51,6 +51,20 @@ TEST(RandomState, FreshStateGivesTheSeededSequence)
     EXPECT_FLOAT_EQ(state.nextBipolar(), -0.87275195f);
 }
 
+// A run of draws on a copy of the words, set back afterwards, leaves the generator where the same
+// draws from the state itself would.
+TEST(RandomState, LocalCopyOfTheWordsFollowsTheSameSequence)
+{
+    RandomState shared, local;
+    shared.nextBipolar();
+    local.nextBipolar();
+    RandomState::Words words = local.getWords();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(words.nextBipolar(), shared.nextBipolar()) << "draw " << i;
+    local.setWords(words);
+    EXPECT_EQ(local.nextBipolar(), shared.nextBipolar());
+}
+
 TEST(RandomState, DrawsStayInRangeAndSpreadOverIt)
 {
     RandomState state;
