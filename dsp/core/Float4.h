@@ -19,13 +19,12 @@
 //   lane functions  min4, max4, abs4, sqrt4, trunc4, remainder4
 //   select          selectIfLess, selectIfLessOrEqual, selectIfGreaterOrEqual, allLanesZero
 //   wraps           wrapBelowZero, wrapAtLength
-//   shuffles        rotateLeft, shiftIn, joinLowHalves, pickOddLanes, replaceLane3, horizontalSum
-//   gather          gather(array, i0, i1, i2, i3), gather(array, indices)
-//   arrays          broadcastToFloat4, interleaveChannelsToFloat4
-//   kernels         cos4, sin4, sincos4, tan4, exp4, log4, pow4, decibelsToGain4
-//   scalars         decibelsToGain, decibelsToGainUnfloored
-//   constants       float4Point707, float4Half, float4Quarter, float4Zero
-//   memory          allocateAligned, allocateFloat4Array, freeAligned, AlignedArray<T>
+//   shuffles        rotateLeft, reverseLanes, shiftIn, joinLowHalves, pickOddLanes, replaceLane3,
+//   horizontalSum gather          gather(array, i0, i1, i2, i3), gather(array, indices) arrays
+//   broadcastToFloat4, interleaveChannelsToFloat4 kernels         cos4, sin4, sincos4, tan4, exp4, log4,
+//   pow4, decibelsToGain4 scalars         decibelsToGain, decibelsToGainUnfloored constants float4Point707,
+//   float4Half, float4Quarter, float4Zero memory          allocateAligned, allocateFloat4Array, freeAligned,
+//   AlignedArray<T>
 
 #include <cmath>
 #include <cstddef>
@@ -634,6 +633,16 @@ inline Float4 rotateLeft(const Float4& a) noexcept
     return Float4(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 3, 2, 1)));
 #else
     return Float4(a.v[1], a.v[2], a.v[3], a.v[0]);
+#endif
+}
+
+// {a3, a2, a1, a0}
+inline Float4 reverseLanes(const Float4& a) noexcept
+{
+#if TOVI_FLOAT4_SSE2
+    return Float4(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3)));
+#else
+    return Float4(a.v[3], a.v[2], a.v[1], a.v[0]);
 #endif
 }
 

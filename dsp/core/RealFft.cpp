@@ -122,7 +122,25 @@ void RealFft::forward(const float* signal, float* real, float* imag) noexcept
     imag[0] = 0.0f;
     real[half] = zr[0] - zi[0];
     imag[half] = 0.0f;
-    for (int k = 1; k <= half / 2; ++k)
+    // Four bins k at a time from the bottom, their mirrors m = half - k from the top (reversed).
+    const Float4 point5(0.5f);
+    int k = 1;
+    for (; k + 3 <= half / 2; k += 4)
+    {
+        const int m = half - k - 3;
+        const Float4 zrk = Float4::load(zr + k), zik = Float4::load(zi + k);
+        const Float4 zrm = reverseLanes(Float4::load(zr + m)), zim = reverseLanes(Float4::load(zi + m));
+        const Float4 er = point5 * (zrk + zrm), ei = point5 * (zik - zim);
+        const Float4 orr = point5 * (zik + zim), oi = point5 * (zrm - zrk);
+        const Float4 wr = Float4::load(untangleReal.data() + k), wi = Float4::load(untangleImag.data() + k);
+        const Float4 tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+        (er + tr).store(real + k);
+        (ei + ti).store(imag + k);
+        reverseLanes(er - tr).store(real + m);
+        reverseLanes(ti - ei).store(imag + m);
+    }
+    // The smallest sizes have fewer than four bins on each side.
+    for (; k <= half / 2; ++k)
     {
         const int m = half - k;
         const float er = 0.5f * (zr[k] + zr[m]), ei = 0.5f * (zi[k] - zi[m]);

@@ -237,6 +237,7 @@ TEST(Float4Operations, Shuffles)
 {
     const Float4 a(1, 2, 3, 4), b(5, 6, 7, 8);
     expectLanes(rotateLeft(a), 2, 3, 4, 1);
+    expectLanes(reverseLanes(a), 4, 3, 2, 1);
     expectLanes(shiftIn(a, b), 2, 3, 4, 8);
     expectLanes(joinLowHalves(a, b), 1, 2, 5, 6);
     expectLanes(pickOddLanes(a, b), 2, 6, 4, 8);
