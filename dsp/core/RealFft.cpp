@@ -166,7 +166,38 @@ void RealFft::inverse(const float* real, const float* imag, float* signal) noexc
         zr[0] = scale * er;
         zi[0] = scale * orr;
     }
-    for (int k = 1; k <= half / 2; ++k)
+    // Four bins at a time as in forward; the results go to their bit-reversed places one by one.
+    const Float4 scale4(scale);
+    alignas(16) float out[4][4];
+    int k = 1;
+    for (; k + 3 <= half / 2; k += 4)
+    {
+        const int m = half - k - 3;
+        const Float4 rk = Float4::load(real + k), ik = Float4::load(imag + k);
+        const Float4 rm = reverseLanes(Float4::load(real + m)), im = reverseLanes(Float4::load(imag + m));
+        const Float4 er = rk + rm, ei = ik - im;
+        const Float4 dr = rk - rm, di = ik + im;
+        const Float4 wr = Float4::load(untangleReal.data() + k), wi = Float4::load(untangleImag.data() + k);
+        const Float4 orr = dr * wr + di * wi, oi = di * wr - dr * wi;
+        (scale4 * (er - oi)).store(out[0]);
+        (scale4 * (ei + orr)).store(out[1]);
+        (scale4 * (er + oi)).store(out[2]);
+        (scale4 * (orr - ei)).store(out[3]);
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto atK = (size_t)bitReversed[(size_t)(k + j)];
+            zr[atK] = out[0][j];
+            zi[atK] = out[1][j];
+        }
+        // The middle bin is its own mirror: it takes the mirror side's value last, as the one-bin loop does.
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto atM = (size_t)bitReversed[(size_t)(half - k - j)];
+            zr[atM] = out[2][j];
+            zi[atM] = out[3][j];
+        }
+    }
+    for (; k <= half / 2; ++k)
     {
         const int m = half - k;
         const float er = real[k] + real[m], ei = imag[k] - imag[m];
