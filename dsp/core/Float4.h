@@ -20,11 +20,13 @@
 //   select          selectIfLess, selectIfLessOrEqual, selectIfGreaterOrEqual, allLanesZero
 //   wraps           wrapBelowZero, wrapAtLength
 //   shuffles        rotateLeft, reverseLanes, shiftIn, joinLowHalves, pickOddLanes, replaceLane3,
-//   horizontalSum gather          gather(array, i0, i1, i2, i3), gather(array, indices) arrays
-//   broadcastToFloat4, interleaveChannelsToFloat4 kernels         cos4, sin4, sincos4, tan4, exp4, log4,
-//   pow4, decibelsToGain4 scalars         decibelsToGain, decibelsToGainUnfloored constants float4Point707,
-//   float4Half, float4Quarter, float4Zero memory          allocateAligned, allocateFloat4Array, freeAligned,
-//   AlignedArray<T>
+//                   horizontalSum
+//   gather          gather(array, i0, i1, i2, i3), gather(array, indices)
+//   arrays          broadcastToFloat4, interleaveChannelsToFloat4
+//   kernels         cos4, sin4, sincos4, tan4, exp4, log4, pow4, decibelsToGain4
+//   scalars         decibelsToGain, decibelsToGainUnfloored
+//   constants       float4Point707, float4Half, float4Quarter, float4Zero
+//   memory          allocateAligned, allocateFloat4Array, freeAligned, AlignedArray<T>
 
 #include <cmath>
 #include <cstddef>
