@@ -4,6 +4,7 @@
 
 #include "OfflineHost.h"
 #include "tests/e2e/PrivateOpt.h"
+#include "tests/storage/StorageTestSupport.h"
 
 // The host runs with a temporary folder standing in for /opt; where namespaces are not allowed, the
 // tests are skipped.
@@ -44,21 +45,15 @@ std::vector<float> levelContour(const juce::AudioBuffer<float>& audio, double sa
 
 TEST(DemoRender, TheInstalledModuleSingsTheDemoAndARestoredStateSoundsTheSame)
 {
-    juce::TemporaryFile scratch;
-    const auto root = scratch.getFile();
-    ASSERT_TRUE(root.createDirectory());
-    const auto opt = root.getChildFile("opt");
-    ASSERT_TRUE(opt.createDirectory());
+    // The scratch's root stands in for /opt; the renders and the state lie beside the data folder.
+    const storage_test::TempDataFolder scratch;
+    const auto& root = scratch.getRoot();
+    ASSERT_NE(root, juce::File{});
+    const auto& opt = root;
     if (!privateopt::namespacesAvailable(opt))
-    {
-        root.deleteRecursively();
         GTEST_SKIP() << "no private mount namespace here";
-    }
 
-    const auto dataFolder = opt.getChildFile("Tarnholme").getChildFile("Tovi");
-    ASSERT_TRUE(dataFolder.createDirectory());
-    ASSERT_TRUE(juce::File(TOVI_GENERATED_DATA_DIR).copyDirectoryTo(dataFolder));
-    ASSERT_TRUE(dataFolder.getChildFile("User Presets").createDirectory());
+    ASSERT_TRUE(privateopt::layOutDataFolder(scratch.getDataFolder(), juce::File(TOVI_GENERATED_DATA_DIR)));
 
     const juce::String module = TOVI_VST3_PATH;
     const juce::String demo = juce::File(TOVI_SOURCE_DIR).getChildFile("examples/demo.mid").getFullPathName();
@@ -97,6 +92,4 @@ TEST(DemoRender, TheInstalledModuleSingsTheDemoAndARestoredStateSoundsTheSame)
             EXPECT_NEAR(contourA[i], contourB[i], 1.5f) << "stretch " << i;
         }
     }
-
-    root.deleteRecursively();
 }

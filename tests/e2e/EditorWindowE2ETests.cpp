@@ -4,6 +4,7 @@
 
 #include "storage/SettingsStore.h"
 #include "tests/e2e/PrivateOpt.h"
+#include "tests/storage/StorageTestSupport.h"
 
 // The built module's window on a real X display: Xvfb stands in for the screen, and the host runs in a
 // private mount namespace in which a temporary folder stands in for /opt (the module reads the
@@ -79,27 +80,18 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
     if (!commandExists("Xvfb") || !commandExists("unshare"))
         GTEST_SKIP() << "Xvfb or unshare is not installed";
 
-    juce::TemporaryFile scratch;
-    const auto root = scratch.getFile();
-    ASSERT_TRUE(root.createDirectory());
-    const auto opt = root.getChildFile("opt");
-    ASSERT_TRUE(opt.createDirectory());
+    // The scratch's root stands in for /opt.
+    const storage_test::TempDataFolder scratch;
+    const auto& opt = scratch.getRoot();
+    ASSERT_NE(opt, juce::File{});
     if (!privateopt::namespacesAvailable(opt))
-    {
-        root.deleteRecursively();
         GTEST_SKIP() << "no private mount namespace here";
-    }
     VirtualDisplay display;
     if (!display.isRunning())
-    {
-        root.deleteRecursively();
         GTEST_SKIP() << "Xvfb did not start";
-    }
 
-    const auto dataFolder = opt.getChildFile("Tarnholme").getChildFile("Tovi");
-    ASSERT_TRUE(dataFolder.createDirectory());
-    ASSERT_TRUE(juce::File(TOVI_GENERATED_DATA_DIR).copyDirectoryTo(dataFolder));
-    ASSERT_TRUE(dataFolder.getChildFile("User Presets").createDirectory());
+    const auto dataFolder = scratch.getDataFolder();
+    ASSERT_TRUE(privateopt::layOutDataFolder(dataFolder, juce::File(TOVI_GENERATED_DATA_DIR)));
 
     const auto shots = juce::File(TOVI_SCREENSHOT_DIR);
     ASSERT_TRUE(shots.createDirectory());
@@ -147,6 +139,5 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
             }
         }
     }
-    root.deleteRecursively();
 #endif
 }

@@ -44,4 +44,12 @@ inline Run runWithOptFolder(const juce::File& optFolder, const juce::String& the
     run.exitCode = (int)process.getExitCode();
     return run;
 }
+// Lays out the data folder as an install does, below a folder that will stand in for /opt (a
+// storage_test::TempDataFolder's root, whose data folder lies where /opt's does): the generated data
+// and an empty "User Presets". False when it could not be made.
+inline bool layOutDataFolder(const juce::File& dataFolder, const juce::File& generatedData)
+{
+    return dataFolder.createDirectory() && generatedData.copyDirectoryTo(dataFolder) &&
+           dataFolder.getChildFile("User Presets").createDirectory();
+}
 } // namespace privateopt
