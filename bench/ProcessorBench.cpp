@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include <juce_events/juce_events.h>
@@ -46,6 +49,13 @@ void reportCoreShare(benchmark::State& state, int64_t samples, double sampleRate
         (double)samples / sampleRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// On a shared machine the fastest of several repetitions is the steadiest figure: interference
+// only ever adds time.
+double fastest(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 // The 24-note chord with two layers per voice, at the rate and host block size of the arguments.
 void FullInstrument24VoicesTwoLayers(benchmark::State& state)
 {
@@ -74,6 +84,7 @@ void FullInstrument24VoicesTwoLayers(benchmark::State& state)
 BENCHMARK(FullInstrument24VoicesTwoLayers)
     ->Unit(benchmark::kMicrosecond)
     ->ArgNames({"rate", "block"})
+    ->ComputeStatistics("min", fastest)
     ->Args({48000, 128})
     ->Args({96000, 128})
     ->Args({192000, 128})
@@ -111,7 +122,7 @@ void IdleInstrumentAfterTails(benchmark::State& state)
     }
     reportCoreShare(state, samples, defaultRate);
 }
-BENCHMARK(IdleInstrumentAfterTails)->Unit(benchmark::kMicrosecond);
+BENCHMARK(IdleInstrumentAfterTails)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 void OutputChainAlone(benchmark::State& state)
 {
