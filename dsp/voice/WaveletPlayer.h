@@ -187,8 +187,14 @@ struct WaveletPlayer
 
     static Float4 readRecords(const RecordQuad& quad, float p) noexcept
     {
+        return readRecords(quad, Float4(p));
+    }
+
+    // The same with the phase given in all four lanes.
+    static Float4 readRecords(const RecordQuad& quad, const Float4& phase) noexcept
+    {
         constexpr float sampleScale = 32767.0f;
-        const Float4 position = max4(Float4(p) * quad.length, Float4::zero()); // NaN reads at 0
+        const Float4 position = max4(phase * quad.length, Float4::zero()); // NaN reads at 0
         const Float4 whole = trunc4(position);
         Float4 r = position - whole;
 
