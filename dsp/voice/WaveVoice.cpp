@@ -86,12 +86,11 @@ int sampleCount(double samples) noexcept
     return static_cast<int>(std::min(samples, longest));
 }
 
-// max(0, min(limit, x)) in every lane, where a NaN operand of min or max yields the other; a zero keeps
-// its sign.
+// max(0, min(limit, x)) in every lane with a positive limit: a NaN x gives the limit, a zero x keeps
+// its sign (max4 with the zero first returns x unless 0 > x).
 Float4 clampToLimits(const Float4& x, const Float4& limits) noexcept
 {
-    const Float4 upper = selectIfLessOrEqual(x, limits, x, limits);
-    return selectIfLessOrEqual(Float4::zero(), upper, upper, Float4::zero());
+    return max4(Float4::zero(), min4(x, limits));
 }
 
 // Gain of a modulation amount m for a source value w.
