@@ -779,8 +779,10 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
         a.phase = a.phase - trunc4(a.phase);
         b.phase = b.phase + block.lfoIncrement;
         b.phase = b.phase - trunc4(b.phase);
-        const Float4 lfoA = LfoShapeSet::evaluate(block.lfoTable, a.phase) * in.lfoDepthA;
-        const Float4 lfoB = LfoShapeSet::evaluate(block.lfoTable, b.phase) * in.lfoDepthB;
+        Float4 shapeA, shapeB;
+        LfoShapeSet::evaluatePair(block.lfoTable, a.phase, b.phase, shapeA, shapeB);
+        const Float4 lfoA = shapeA * in.lfoDepthA;
+        const Float4 lfoB = shapeB * in.lfoDepthB;
 
         // Pitch: glide x bend x pitch LFO x pitch envelope.
         const Float4 pitchLfo(_mm_unpacklo_ps(lfoA.v, lfoB.v));
