@@ -753,6 +753,10 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
     constexpr int lastMapIndex = WaveletStepMap::size - 1;
     const float* stepMapEntries = block.stepMapEntries;
     float* stereo = stereoBuffer.get();
+    // Held in locals: the buffer writes could otherwise be taken to change them.
+    float* frequencies = frequencyBuffer.get();
+    ReadChoice& choiceA = *a.choice;
+    ReadChoice& choiceB = *b.choice;
 
     const Float4 stepFrequencies(masterA.stepFrequency, masterB.stepFrequency, masterA.stepFrequency,
                                  masterB.stepFrequency);
@@ -788,7 +792,7 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
         const Float4 pitchLfo(_mm_unpacklo_ps(lfoA.v, lfoB.v));
         const Float4 ratio = in.pitchQuotient * (1.0f + pitchLfo) * in.pitchEnvelope;
         const Float4 f = stepFrequencies * ratio;
-        frequencyBuffer[i] = f.lane1();
+        frequencies[i] = f.lane1();
 
         // Vowel and dynamics: each contribution saturates on its own.
         const Float4 lfoPositions(_mm_shuffle_ps(lfoA.v, lfoB.v, _MM_SHUFFLE(2, 1, 2, 1)));
@@ -910,8 +914,8 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
             return (1.0f - layerFade) * fadingOut + layerFade * fadingIn;
         };
         const Float4 qA =
-            read(*a.choice, keyA, outWeightA, inWeightA, readPhase.broadcastLane0(), fade.broadcastLane0());
-        const Float4 qB = read(*b.choice, keyB, outWeightB, inWeightB,
+            read(choiceA, keyA, outWeightA, inWeightA, readPhase.broadcastLane0(), fade.broadcastLane0());
+        const Float4 qB = read(choiceB, keyB, outWeightB, inWeightB,
                                Float4(_mm_shuffle_ps(readPhase.v, readPhase.v, _MM_SHUFFLE(1, 1, 1, 1))),
                                Float4(_mm_shuffle_ps(fade.v, fade.v, _MM_SHUFFLE(1, 1, 1, 1))));
 
