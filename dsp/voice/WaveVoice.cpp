@@ -757,6 +757,8 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
     float* frequencies = frequencyBuffer.get();
     ReadChoice& choiceA = *a.choice;
     ReadChoice& choiceB = *b.choice;
+    Float4 lfoPhaseA = a.phase;
+    Float4 lfoPhaseB = b.phase;
 
     const Float4 stepFrequencies(masterA.stepFrequency, masterB.stepFrequency, masterA.stepFrequency,
                                  masterB.stepFrequency);
@@ -779,12 +781,12 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
         if constexpr (!steady)
             in = PairInputs::of(nextInputs(a, i, block), nextInputs(b, i, block));
 
-        a.phase = a.phase + block.lfoIncrement;
-        a.phase = a.phase - trunc4(a.phase);
-        b.phase = b.phase + block.lfoIncrement;
-        b.phase = b.phase - trunc4(b.phase);
+        lfoPhaseA = lfoPhaseA + block.lfoIncrement;
+        lfoPhaseA = lfoPhaseA - trunc4(lfoPhaseA);
+        lfoPhaseB = lfoPhaseB + block.lfoIncrement;
+        lfoPhaseB = lfoPhaseB - trunc4(lfoPhaseB);
         Float4 shapeA, shapeB;
-        LfoShapeSet::evaluatePair(block.lfoTable, a.phase, b.phase, shapeA, shapeB);
+        LfoShapeSet::evaluatePair(block.lfoTable, lfoPhaseA, lfoPhaseB, shapeA, shapeB);
         const Float4 lfoA = shapeA * in.lfoDepthA;
         const Float4 lfoB = shapeB * in.lfoDepthB;
 
@@ -938,6 +940,8 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
         sum = _mm_add_ps(sum, _mm_movehl_ps(panned.v, panned.v));
         _mm_storel_pi(reinterpret_cast<__m64*>(stereo + 2 * i), sum);
     }
+    a.phase = lfoPhaseA;
+    b.phase = lfoPhaseB;
 }
 #endif
 
