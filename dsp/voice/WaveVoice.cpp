@@ -771,10 +771,13 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
     if constexpr (steady)
         in = PairInputs::of(*a.held, *b.held);
 
-    // Both masters inside a period: their step runs side by side; a sample after either period ends
-    // steps both players on their own.
+    // Both masters inside a period, with increments derived for this keep: their step runs side by
+    // side; a sample after either period ends steps both players on their own.
     PairedPeriods periods{};
-    bool paired = false;
+    bool paired = masterA.inPeriod && masterB.inPeriod && masterA.derivedKeep == block.keep &&
+                  masterB.derivedKeep == block.keep;
+    if (paired)
+        periods = PairedPeriods::of(masterA, masterB);
 
     for (int i = start; i < end; ++i)
     {
