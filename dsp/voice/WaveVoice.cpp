@@ -694,6 +694,49 @@ struct WaveVoice::PairInputs
     }
 };
 
+forcedinline WaveVoice::PairInputs WaveVoice::nextPairInputs(LayerState& a, LayerState& b, int i,
+                                                             const BlockConstants& block) noexcept
+{
+    Float4 envelopeA, envelopeB;
+    a.envelope->getNextSample(envelopeA);
+    b.envelope->getNextSample(envelopeB);
+    const float c1 = ctrl1Buffer[i];
+    const float c2 = ctrl2Buffer[i];
+    const float velocityA = a.velocity->next();
+    const float glideA = a.glide->next();
+    const float velocityB = b.velocity->next();
+    const float glideB = b.glide->next();
+
+    const auto pair = [](float x, float y) noexcept { return Float4(x, y, x, y); };
+    const auto positionPair = [](const Float4& x, const Float4& y) noexcept
+    { return Float4(_mm_movehl_ps(y.v, x.v)); };
+    const auto bothPositions = [&](const Float4& x) noexcept { return positionPair(x, x); };
+
+    PairInputs in;
+    in.lfoDepthA = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    in.lfoDepthB = in.lfoDepthA;
+    in.pitchQuotient =
+        pair(glideA, glideB) * bendRatioBuffer[i] / pair(a.master->stepFrequency, b.master->stepFrequency);
+    const Float4 envelopes(_mm_unpacklo_ps(envelopeA.v, envelopeB.v)); // gain a, gain b, pitch a, pitch b
+    in.pitchEnvelope =
+        1.0f + (1.0f - Float4(_mm_movehl_ps(envelopes.v, envelopes.v))) * block.pitchAdsrWeight;
+    in.envelope = envelopes;
+    const float controlGainA =
+        modulationGain(block.velocityGainMod, velocityA) * modulationGain(block.ctrl1GainMod, c1);
+    const float controlGainB =
+        modulationGain(block.velocityGainMod, velocityB) * modulationGain(block.ctrl1GainMod, c1);
+    in.gain = pair(controlGainA, controlGainB) * modulationGain(block.ctrl2GainMod, c2);
+    in.positions =
+        clampToLimits(positionPair(envelopeA, envelopeB) * bothPositions(block.positionAdsrWeight) +
+                          bothPositions(block.positionOffset),
+                      Float4::one());
+    in.velocityPositions =
+        Float4(velocityA, velocityA, velocityB, velocityB) * bothPositions(block.velocityPositionMod);
+    in.ctrl1Positions = bothPositions(c1 * block.ctrl1PositionMod);
+    in.ctrl2Positions = bothPositions(c2 * block.ctrl2PositionMod);
+    return in;
+}
+
 namespace
 {
 // Two masters stepping inside a period, layer a in lane 0 and b in lane 1 (lanes 2 and 3 repeat
@@ -782,7 +825,7 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
     for (int i = start; i < end; ++i)
     {
         if constexpr (!steady)
-            in = PairInputs::of(nextInputs(a, i, block), nextInputs(b, i, block));
+            in = nextPairInputs(a, b, i, block);
 
         lfoPhaseA = lfoPhaseA + block.lfoIncrement;
         lfoPhaseA = lfoPhaseA - trunc4(lfoPhaseA);

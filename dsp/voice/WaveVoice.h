@@ -116,6 +116,9 @@ private:
     struct BlockConstants;
     struct LayerState;
 
+    // Both layers' inputs, paired lane by lane for the two-layer loop.
+    struct PairInputs;
+
     // What one sample of a layer takes from the envelope, the smoothers and the controllers, and what
     // follows from those alone.
     struct SampleInputs
@@ -144,9 +147,6 @@ private:
         WaveletPlayer::RecordQuad fadingIn{};
     };
 
-    // Both layers' inputs, paired lane by lane for the two-layer loop.
-    struct PairInputs;
-
     void renderLayers(int start, int end, const BlockConstants& block) noexcept;
     // Two sounding layers, sample by sample, with the work both do the same way side by side in
     // lanes 0 and 1; the result is that of renderLayerSample for a, then b, at every sample.
@@ -157,6 +157,8 @@ private:
     void chooseRecords(ReadChoice& choice, int lowStep, int highStep, int lowLayer, int highLayer,
                        float outWeight, float inWeight) noexcept;
     SampleInputs nextInputs(LayerState& layer, int i, const BlockConstants& block) noexcept;
+    // nextInputs of a, then of b, paired: what both layers share is worked out once.
+    PairInputs nextPairInputs(LayerState& a, LayerState& b, int i, const BlockConstants& block) noexcept;
     template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
