@@ -628,7 +628,9 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const int highStep = (stepPos < lastStep && stepPos != 0.0f) ? lowStep + 1 : lowStep;
 
     const float d = positions.lane3();
-    const auto layerPos = static_cast<float>(static_cast<double>(layerCount - 1) * static_cast<double>(d));
+    // The float product is the double one rounded: a whole number below 16 times a float is exact in
+    // double, so rounding it once to float is what the float multiply does.
+    const float layerPos = static_cast<float>(layerCount - 1) * d;
     const int lowLayer = static_cast<int>(layerPos);
     const float layerFrac = layerPos - static_cast<float>(lowLayer);
     const int highLayer = std::min(lowLayer + 1, layerCount - 1);
@@ -806,7 +808,7 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
     const Float4 stepFrequencies(masterA.stepFrequency, masterB.stepFrequency, masterA.stepFrequency,
                                  masterB.stepFrequency);
     const Float4 positionLimits(_mm_movehl_ps(block.positionLimit.v, block.positionLimit.v));
-    const __m128d layerSpan = _mm_set1_pd(static_cast<double>(layerCount - 1));
+    const Float4 layerSpan(static_cast<float>(layerCount - 1));
     const __m128i lastLayer = _mm_set1_epi32(layerCount - 1);
     const Float4 pans(a.left, a.right, b.left, b.right);
 
@@ -873,9 +875,9 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
                 Float4(_mm_and_ps(_mm_cmpge_ps(stepPos.v, _mm_setzero_ps()), min4(lastStepLanes, stepPos).v));
         }
 
-        // Dynamics position over the layers, worked out in double as the single-layer path does.
-        const __m128 dynamics = _mm_shuffle_ps(positions.v, positions.v, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m128 layerPos = _mm_cvtpd_ps(_mm_mul_pd(layerSpan, _mm_cvtps_pd(dynamics)));
+        // Dynamics position over the layers.
+        const Float4 dynamics(_mm_shuffle_ps(positions.v, positions.v, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 layerPos = (layerSpan * dynamics).v;
 
         // Step positions in lanes 0 and 1, layer positions in lanes 2 and 3.
         const Float4 around(_mm_movelh_ps(stepPos.v, layerPos));
