@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
 
 class LfoShapeSet;
 class WaveSynth;
