@@ -69,6 +69,20 @@ public:
         return evaluateSpline(table, x, yCoefficient0);
     }
 
+    // evaluate() for two sets of phases at once, the same values; the entry lookups share their work.
+    static void evaluatePair(const Float4* table, const Float4& phaseA, const Float4& phaseB, Float4& a,
+                             Float4& b) noexcept
+    {
+#if TOVI_FLOAT4_SSE2
+        Float4 xA, xB;
+        evaluateSplinePair(table, phaseA, phaseB, xCoefficient0, xA, xB);
+        evaluateSplinePair(table, xA, xB, yCoefficient0, a, b);
+#else
+        a = evaluate(table, phaseA);
+        b = evaluate(table, phaseB);
+#endif
+    }
+
     static int entryIndex(const Float4& phase) noexcept
     {
         return entryIndexOfScaled(phase * static_cast<float>(nodesPerCurve));
@@ -103,9 +117,35 @@ private:
         const Float4 scaled = phase * static_cast<float>(nodesPerCurve);
         const Float4* entry =
             table + static_cast<std::ptrdiff_t>(entryIndexOfScaled(scaled)) * float4PerEntry + offset;
+        return splineAt(entry, scaled);
+    }
+
+    static Float4 splineAt(const Float4* entry, const Float4& scaled) noexcept
+    {
         const Float4 u = scaled - trunc4(scaled);
         return entry[0] + 0.5f * u * (entry[2] + u * (entry[4] + u * entry[6]));
     }
+
+#if TOVI_FLOAT4_SSE2
+    // Two phases' splines; both entries' segments are packed into one multiply-add.
+    static void evaluateSplinePair(const Float4* table, const Float4& phaseA, const Float4& phaseB,
+                                   int offset, Float4& a, Float4& b) noexcept
+    {
+        const Float4 scaledA = phaseA * static_cast<float>(nodesPerCurve);
+        const Float4 scaledB = phaseB * static_cast<float>(nodesPerCurve);
+        const Float4 last(lastScaledPhase);
+        const __m128i segmentsA = _mm_cvttps_epi32(min4(max4(scaledA, Float4::zero()), last).v);
+        const __m128i segmentsB = _mm_cvttps_epi32(min4(max4(scaledB, Float4::zero()), last).v);
+        // Segments 0 to 15 fit 16 bits: a's four, then b's.
+        const __m128i segments = _mm_packs_epi32(segmentsA, segmentsB);
+        const __m128i weighted = _mm_madd_epi16(segments, _mm_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096));
+        const __m128i sums = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, _MM_SHUFFLE(2, 3, 0, 1)));
+        const int indexA = _mm_cvtsi128_si32(sums);
+        const int indexB = _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+        a = splineAt(table + static_cast<std::ptrdiff_t>(indexA) * float4PerEntry + offset, scaledA);
+        b = splineAt(table + static_cast<std::ptrdiff_t>(indexB) * float4PerEntry + offset, scaledB);
+    }
+#endif
 
     void buildInto(Float4* table) const noexcept;
 

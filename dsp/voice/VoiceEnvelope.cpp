@@ -83,7 +83,7 @@ void VoiceEnvelope::setSampleRate(float rate) noexcept
     rates[releaseStage] = 1.0f / (rate4 * releaseTime);
 }
 
-bool VoiceEnvelope::getNextSample(Float4& out) noexcept
+bool VoiceEnvelope::step(Float4& out) noexcept
 {
     if (!active)
     {
@@ -91,12 +91,7 @@ bool VoiceEnvelope::getNextSample(Float4& out) noexcept
         return true;
     }
 
-    // Every lane holding (sustain): nothing moves, so the last output stands.
-    if (holding)
-    {
-        out = hold;
-        return false;
-    }
+    // A holding envelope (every lane in sustain) never gets here: getNextSample repeats its output.
 
     const Float4 old = position;
     const Float4 advanced = position + currentRate;

@@ -43,8 +43,17 @@ public:
     // times; a lane keeps its current stage's increment until it moves on.
     void setSampleRate(float rate) noexcept;
 
-    // One step. Returns true when the envelope has finished (or was idle).
-    bool getNextSample(Float4& out) noexcept;
+    // One step. Returns true when the envelope has finished (or was idle). A holding envelope's step
+    // is inline: voices step it every sample of short blocks.
+    bool getNextSample(Float4& out) noexcept
+    {
+        if (active && holding)
+        {
+            out = hold;
+            return false;
+        }
+        return step(out);
+    }
 
     bool isActive() const noexcept { return active; }
     bool isInRelease() const noexcept { return releaseMode; }
@@ -61,6 +70,8 @@ public:
     const Float4& getReleaseTime() const noexcept { return releaseTime; }
 
 private:
+    bool step(Float4& out) noexcept;
+
     std::array<Float4, stageCount> levels;
     std::array<Float4, stageCount> rates;
     std::array<Float4, stageCount> curves;

@@ -86,12 +86,11 @@ int sampleCount(double samples) noexcept
     return static_cast<int>(std::min(samples, longest));
 }
 
-// max(0, min(limit, x)) in every lane, where a NaN operand of min or max yields the other; a zero keeps
-// its sign.
+// max(0, min(limit, x)) in every lane with a positive limit: a NaN x gives the limit, a zero x keeps
+// its sign (max4 with the zero first returns x unless 0 > x).
 Float4 clampToLimits(const Float4& x, const Float4& limits) noexcept
 {
-    const Float4 upper = selectIfLessOrEqual(x, limits, x, limits);
-    return selectIfLessOrEqual(Float4::zero(), upper, upper, Float4::zero());
+    return max4(Float4::zero(), min4(x, limits));
 }
 
 // Gain of a modulation amount m for a source value w.
@@ -629,7 +628,9 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const int highStep = (stepPos < lastStep && stepPos != 0.0f) ? lowStep + 1 : lowStep;
 
     const float d = positions.lane3();
-    const auto layerPos = static_cast<float>(static_cast<double>(layerCount - 1) * static_cast<double>(d));
+    // The float product is the double one rounded: a whole number below 16 times a float is exact in
+    // double, so rounding it once to float is what the float multiply does.
+    const float layerPos = static_cast<float>(layerCount - 1) * d;
     const int lowLayer = static_cast<int>(layerPos);
     const float layerFrac = layerPos - static_cast<float>(lowLayer);
     const int highLayer = std::min(lowLayer + 1, layerCount - 1);
@@ -640,27 +641,10 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     // the master's phase from both records of the fade. The records change
     // only with the positions or at a period start, so the choice is kept.
     ReadChoice& choice = *layer.choice;
-    if (lowStep != choice.lowStep || highStep != choice.highStep || lowLayer != choice.lowLayer ||
-        highLayer != choice.highLayer || read.outWeight != choice.outWeight ||
+    if (lowStep != choice.around[0] || highStep != choice.around[1] || lowLayer != choice.around[2] ||
+        highLayer != choice.around[3] || read.outWeight != choice.outWeight ||
         read.inWeight != choice.inWeight)
-    {
-        choice.lowStep = lowStep;
-        choice.highStep = highStep;
-        choice.lowLayer = lowLayer;
-        choice.highLayer = highLayer;
-        choice.outWeight = read.outWeight;
-        choice.inWeight = read.inWeight;
-        const WaveletPlayer* around[4] = {&players[static_cast<size_t>(playerStride * lowStep + lowLayer)],
-                                          &players[static_cast<size_t>(playerStride * highStep + lowLayer)],
-                                          &players[static_cast<size_t>(playerStride * lowStep + highLayer)],
-                                          &players[static_cast<size_t>(playerStride * highStep + highLayer)]};
-        choice.fadingOut = WaveletPlayer::RecordQuad::of(
-            around[0]->recordAt(read.outWeight), around[1]->recordAt(read.outWeight),
-            around[2]->recordAt(read.outWeight), around[3]->recordAt(read.outWeight));
-        choice.fadingIn = WaveletPlayer::RecordQuad::of(
-            around[0]->recordAt(read.inWeight), around[1]->recordAt(read.inWeight),
-            around[2]->recordAt(read.inWeight), around[3]->recordAt(read.inWeight));
-    }
+        chooseRecords(choice, lowStep, highStep, lowLayer, highLayer, read.outWeight, read.inWeight);
 
     const Float4 fadingOut = WaveletPlayer::readRecords(choice.fadingOut, read.phase);
     // Once a fade has settled both sides are the same records.
@@ -676,6 +660,358 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const float s = in.envelope.lane0() * mix * (1.0f - lfo[3]) * in.gain;
     stereo[2 * i] += s * layer.left;
     stereo[2 * i + 1] += s * layer.right;
+}
+
+#if TOVI_FLOAT4_SSE2
+struct WaveVoice::PairInputs
+{
+    // Lanes 0 and 1 hold layers a and b (lanes 2 and 3 repeat them) unless said otherwise.
+    Float4 lfoDepthA;
+    Float4 lfoDepthB;
+    Float4 pitchQuotient;
+    Float4 pitchEnvelope;
+    Float4 envelope;
+    Float4 gain;
+    // Vowel a, dynamics a, vowel b, dynamics b.
+    Float4 positions;
+    Float4 velocityPositions;
+    Float4 ctrl1Positions;
+    Float4 ctrl2Positions;
+
+    static PairInputs of(const SampleInputs& a, const SampleInputs& b) noexcept
+    {
+        const auto pair = [](float x, float y) noexcept { return Float4(x, y, x, y); };
+        const auto positionPair = [](const Float4& x, const Float4& y) noexcept
+        { return Float4(_mm_movehl_ps(y.v, x.v)); };
+        return {a.lfoDepth,
+                b.lfoDepth,
+                pair(a.pitchQuotient, b.pitchQuotient),
+                pair(a.pitchEnvelope, b.pitchEnvelope),
+                Float4(_mm_unpacklo_ps(a.envelope.v, b.envelope.v)),
+                pair(a.gain, b.gain),
+                positionPair(a.positions, b.positions),
+                positionPair(a.velocityPositions, b.velocityPositions),
+                positionPair(a.ctrl1Positions, b.ctrl1Positions),
+                positionPair(a.ctrl2Positions, b.ctrl2Positions)};
+    }
+};
+
+forcedinline WaveVoice::PairInputs WaveVoice::nextPairInputs(LayerState& a, LayerState& b, int i,
+                                                             const BlockConstants& block) noexcept
+{
+    Float4 envelopeA, envelopeB;
+    a.envelope->getNextSample(envelopeA);
+    b.envelope->getNextSample(envelopeB);
+    const float c1 = ctrl1Buffer[i];
+    const float c2 = ctrl2Buffer[i];
+    const float velocityA = a.velocity->next();
+    const float glideA = a.glide->next();
+    const float velocityB = b.velocity->next();
+    const float glideB = b.glide->next();
+
+    const auto pair = [](float x, float y) noexcept { return Float4(x, y, x, y); };
+    const auto positionPair = [](const Float4& x, const Float4& y) noexcept
+    { return Float4(_mm_movehl_ps(y.v, x.v)); };
+    const auto bothPositions = [&](const Float4& x) noexcept { return positionPair(x, x); };
+
+    PairInputs in;
+    in.lfoDepthA = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
+    in.lfoDepthB = in.lfoDepthA;
+    in.pitchQuotient =
+        pair(glideA, glideB) * bendRatioBuffer[i] / pair(a.master->stepFrequency, b.master->stepFrequency);
+    const Float4 envelopes(_mm_unpacklo_ps(envelopeA.v, envelopeB.v)); // gain a, gain b, pitch a, pitch b
+    in.pitchEnvelope =
+        1.0f + (1.0f - Float4(_mm_movehl_ps(envelopes.v, envelopes.v))) * block.pitchAdsrWeight;
+    in.envelope = envelopes;
+    const float controlGainA =
+        modulationGain(block.velocityGainMod, velocityA) * modulationGain(block.ctrl1GainMod, c1);
+    const float controlGainB =
+        modulationGain(block.velocityGainMod, velocityB) * modulationGain(block.ctrl1GainMod, c1);
+    in.gain = pair(controlGainA, controlGainB) * modulationGain(block.ctrl2GainMod, c2);
+    in.positions =
+        clampToLimits(positionPair(envelopeA, envelopeB) * bothPositions(block.positionAdsrWeight) +
+                          bothPositions(block.positionOffset),
+                      Float4::one());
+    in.velocityPositions =
+        Float4(velocityA, velocityA, velocityB, velocityB) * bothPositions(block.velocityPositionMod);
+    in.ctrl1Positions = bothPositions(c1 * block.ctrl1PositionMod);
+    in.ctrl2Positions = bothPositions(c2 * block.ctrl2PositionMod);
+    return in;
+}
+
+namespace
+{
+// Two masters stepping inside a period, layer a in lane 0 and b in lane 1 (lanes 2 and 3 repeat
+// them): what WaveletPlayer::step reads and writes there, held in registers until a period ends.
+struct PairedPeriods
+{
+    Float4 phase;
+    Float4 fadeDone; // fadeLength - periodsLeft
+    Float4 fadeSpan; // fadeLength + 1
+    Float4 outBaseIncrement;
+    Float4 inBaseIncrement;
+    Float4 increment;
+
+    static PairedPeriods of(const WaveletPlayer& a, const WaveletPlayer& b) noexcept
+    {
+        const auto pair = [](float x, float y) noexcept { return Float4(x, y, x, y); };
+        return {pair(a.phase, b.phase),
+                pair(static_cast<float>(a.fadeLength - a.periodsLeft),
+                     static_cast<float>(b.fadeLength - b.periodsLeft)),
+                pair(static_cast<float>(a.fadeLength + 1), static_cast<float>(b.fadeLength + 1)),
+                pair(a.outBaseIncrement, b.outBaseIncrement),
+                pair(a.inBaseIncrement, b.inBaseIncrement),
+                pair(a.lastIncrement, b.lastIncrement)};
+    }
+
+    void storeInto(WaveletPlayer& a, WaveletPlayer& b, int wrapped) const noexcept
+    {
+        a.phase = phase.lane0();
+        b.phase = phase.lane1();
+        a.lastIncrement = increment.lane0();
+        b.lastIncrement = increment.lane1();
+        a.inPeriod = (wrapped & 1) == 0;
+        b.inPeriod = (wrapped & 2) == 0;
+    }
+};
+
+Float4 lanesOfMask(__m128i mask, const Float4& ifSet, const Float4& ifClear) noexcept
+{
+    const __m128 m = _mm_castsi128_ps(mask);
+    return Float4(_mm_or_ps(_mm_and_ps(m, ifSet.v), _mm_andnot_ps(m, ifClear.v)));
+}
+
+__m128i intLanesOfMask(__m128i mask, __m128i ifSet, __m128i ifClear) noexcept
+{
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+} // namespace
+
+template <bool steady>
+void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end,
+                                const BlockConstants& block) noexcept
+{
+    WaveletPlayer& masterA = *a.master;
+    WaveletPlayer& masterB = *b.master;
+    const float lastStep = static_cast<float>(stepCount - 1);
+    const Float4 lastStepLanes(lastStep);
+    constexpr int lastMapIndex = WaveletStepMap::size - 1;
+    const float* stepMapEntries = block.stepMapEntries;
+    float* stereo = stereoBuffer.get();
+    // Held in locals: the buffer writes could otherwise be taken to change them.
+    float* frequencies = frequencyBuffer.get();
+    ReadChoice& choiceA = *a.choice;
+    ReadChoice& choiceB = *b.choice;
+    Float4 lfoPhaseA = a.phase;
+    Float4 lfoPhaseB = b.phase;
+
+    const Float4 stepFrequencies(masterA.stepFrequency, masterB.stepFrequency, masterA.stepFrequency,
+                                 masterB.stepFrequency);
+    const Float4 positionLimits(_mm_movehl_ps(block.positionLimit.v, block.positionLimit.v));
+    const Float4 layerSpan(static_cast<float>(layerCount - 1));
+    const __m128i lastLayer = _mm_set1_epi32(layerCount - 1);
+    const Float4 pans(a.left, a.right, b.left, b.right);
+
+    PairInputs in{};
+    if constexpr (steady)
+        in = PairInputs::of(*a.held, *b.held);
+
+    // Both masters inside a period, with increments derived for this keep: their step runs side by
+    // side; a sample after either period ends steps both players on their own.
+    PairedPeriods periods{};
+    bool paired = masterA.inPeriod && masterB.inPeriod && masterA.derivedKeep == block.keep &&
+                  masterB.derivedKeep == block.keep;
+    if (paired)
+        periods = PairedPeriods::of(masterA, masterB);
+
+    for (int i = start; i < end; ++i)
+    {
+        if constexpr (!steady)
+            in = nextPairInputs(a, b, i, block);
+
+        lfoPhaseA = lfoPhaseA + block.lfoIncrement;
+        lfoPhaseA = lfoPhaseA - trunc4(lfoPhaseA);
+        lfoPhaseB = lfoPhaseB + block.lfoIncrement;
+        lfoPhaseB = lfoPhaseB - trunc4(lfoPhaseB);
+        Float4 shapeA, shapeB;
+        LfoShapeSet::evaluatePair(block.lfoTable, lfoPhaseA, lfoPhaseB, shapeA, shapeB);
+        const Float4 lfoA = shapeA * in.lfoDepthA;
+        const Float4 lfoB = shapeB * in.lfoDepthB;
+
+        // Pitch: glide x bend x pitch LFO x pitch envelope.
+        const Float4 pitchLfo(_mm_unpacklo_ps(lfoA.v, lfoB.v));
+        const Float4 ratio = in.pitchQuotient * (1.0f + pitchLfo) * in.pitchEnvelope;
+        const Float4 f = stepFrequencies * ratio;
+        frequencies[i] = f.lane1();
+
+        // Vowel and dynamics: each contribution saturates on its own.
+        const Float4 lfoPositions(_mm_shuffle_ps(lfoA.v, lfoB.v, _MM_SHUFFLE(2, 1, 2, 1)));
+        Float4 positions = clampToLimits(in.positions + lfoPositions, Float4::one());
+        positions = clampToLimits(positions + in.velocityPositions, Float4::one());
+        positions = clampToLimits(positions + in.ctrl1Positions + in.ctrl2Positions, positionLimits);
+
+        // Pitch steps around the played frequency; far above the map's top the top entries (step 0)
+        // apply.
+        Float4 stepPos = Float4::zero();
+        if (stepMapEntries != nullptr)
+        {
+            const Float4 mapFrequency(_mm_and_ps(_mm_cmpge_ps(f.v, _mm_setzero_ps()), f.v));
+            const __m128i inRange =
+                _mm_castps_si128(_mm_cmplt_ps(mapFrequency.v, _mm_set1_ps(static_cast<float>(lastMapIndex))));
+            const __m128i k =
+                intLanesOfMask(inRange, _mm_cvttps_epi32(mapFrequency.v), _mm_set1_epi32(lastMapIndex - 1));
+            const Float4 g = lanesOfMask(inRange, mapFrequency - Float4(_mm_cvtepi32_ps(k)), Float4::one());
+            const int kA = _mm_cvtsi128_si32(k);
+            const int kB = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, _MM_SHUFFLE(1, 1, 1, 1)));
+            // Entries k and k + 1 of both layers side by side.
+            const __m128 entries = _mm_loadh_pi(
+                _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(stepMapEntries + kA)),
+                reinterpret_cast<const __m64*>(stepMapEntries + kB));
+            const Float4 atK(_mm_shuffle_ps(entries, entries, _MM_SHUFFLE(2, 0, 2, 0)));
+            const Float4 atNext(_mm_shuffle_ps(entries, entries, _MM_SHUFFLE(3, 1, 3, 1)));
+            stepPos = (1.0f - g) * atK + g * atNext;
+            // min4 with the limit first keeps std::min's choice (and zero sign) when they are equal.
+            stepPos =
+                Float4(_mm_and_ps(_mm_cmpge_ps(stepPos.v, _mm_setzero_ps()), min4(lastStepLanes, stepPos).v));
+        }
+
+        // Dynamics position over the layers.
+        const Float4 dynamics(_mm_shuffle_ps(positions.v, positions.v, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 layerPos = (layerSpan * dynamics).v;
+
+        // Step positions in lanes 0 and 1, layer positions in lanes 2 and 3.
+        const Float4 around(_mm_movelh_ps(stepPos.v, layerPos));
+        const __m128i low = _mm_cvttps_epi32(around.v);
+        const Float4 fractions = around - Float4(_mm_cvtepi32_ps(low));
+        const __m128i up = _mm_add_epi32(low, _mm_set1_epi32(1));
+        const __m128i stepUp = _mm_castps_si128(
+            _mm_and_ps(_mm_cmplt_ps(around.v, lastStepLanes.v), _mm_cmpneq_ps(around.v, _mm_setzero_ps())));
+        const __m128i highStep = intLanesOfMask(stepUp, up, low);
+        const __m128i highLayer = intLanesOfMask(_mm_cmpgt_epi32(up, lastLayer), lastLayer, up);
+        const __m128i high = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(highStep), _mm_castsi128_ps(highLayer), _MM_SHUFFLE(3, 2, 1, 0)));
+
+        Float4 readPhase, fade;
+        float outWeightA, inWeightA, outWeightB, inWeightB;
+        if (!paired || i == end - 1)
+        {
+            // The records a period start fades to; kept in the masters for the block's end too.
+            const float vowelA = positions.lane0();
+            const float vowelB = positions.lane2();
+            const int targetA = static_cast<int>(static_cast<float>(masterA.recordCount) * vowelA);
+            const int targetB = static_cast<int>(static_cast<float>(masterB.recordCount) * vowelB);
+            masterA.targetRecord = std::min(std::max(targetA, 1), masterA.recordCount - 1);
+            masterB.targetRecord = std::min(std::max(targetB, 1), masterB.recordCount - 1);
+        }
+        if (paired)
+        {
+            const Float4 pairedFade = (periods.fadeDone + periods.phase) / periods.fadeSpan;
+            const Float4 incOut = periods.outBaseIncrement * ratio * (1.0f - pairedFade);
+            const Float4 incIn = periods.inBaseIncrement * ratio * pairedFade;
+            periods.increment = incOut + incIn;
+            periods.phase = periods.phase + periods.increment;
+            const __m128 wrapping = _mm_cmpge_ps(periods.phase.v, _mm_set1_ps(1.0f));
+            readPhase = Float4(_mm_andnot_ps(wrapping, periods.phase.v));
+            fade = pairedFade;
+            outWeightA = masterA.outWeight;
+            inWeightA = masterA.inWeight;
+            outWeightB = masterB.outWeight;
+            inWeightB = masterB.inWeight;
+            const int wrapped = _mm_movemask_ps(wrapping) & 3;
+            if (wrapped != 0 || i == end - 1)
+            {
+                periods.storeInto(masterA, masterB, wrapped);
+                paired = wrapped == 0;
+            }
+        }
+        else
+        {
+            const WaveletPlayer::ReadPosition readA = masterA.step(block.speed, block.keep, ratio.lane0());
+            const WaveletPlayer::ReadPosition readB = masterB.step(block.speed, block.keep, ratio.lane1());
+            readPhase = Float4(readA.phase, readB.phase, readA.phase, readB.phase);
+            fade = Float4(readA.fade, readB.fade, readA.fade, readB.fade);
+            outWeightA = readA.outWeight;
+            inWeightA = readA.inWeight;
+            outWeightB = readB.outWeight;
+            inWeightB = readB.inWeight;
+            paired = masterA.inPeriod && masterB.inPeriod;
+            if (paired)
+                periods = PairedPeriods::of(masterA, masterB);
+        }
+
+        // Each layer's four players around its positions, read at its master's phase from both
+        // records of the fade; the records change only with the positions or at a period start.
+        const __m128i steps = _mm_unpacklo_epi32(low, high);  // low a, high a, low b, high b
+        const __m128i layers = _mm_unpackhi_epi32(low, high); // the same for the dynamics layers
+        const __m128i keyA = _mm_unpacklo_epi64(steps, layers);
+        const __m128i keyB = _mm_unpackhi_epi64(steps, layers);
+        const auto read = [this](ReadChoice& choice, __m128i key, float outWeight, float inWeight,
+                                 const Float4& phase, const Float4& layerFade) noexcept
+        {
+            const __m128i same =
+                _mm_cmpeq_epi32(key, _mm_load_si128(reinterpret_cast<const __m128i*>(choice.around)));
+            if (_mm_movemask_epi8(same) != 0xFFFF || outWeight != choice.outWeight ||
+                inWeight != choice.inWeight)
+            {
+                alignas(16) int32_t k[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(k), key);
+                chooseRecords(choice, k[0], k[1], k[2], k[3], outWeight, inWeight);
+            }
+            const Float4 fadingOut = WaveletPlayer::readRecords(choice.fadingOut, phase);
+            // Once a fade has settled both sides are the same records.
+            const Float4 fadingIn =
+                inWeight == outWeight ? fadingOut : WaveletPlayer::readRecords(choice.fadingIn, phase);
+            return (1.0f - layerFade) * fadingOut + layerFade * fadingIn;
+        };
+        const Float4 qA =
+            read(choiceA, keyA, outWeightA, inWeightA, readPhase.broadcastLane0(), fade.broadcastLane0());
+        const Float4 qB = read(choiceB, keyB, outWeightB, inWeightB,
+                               Float4(_mm_shuffle_ps(readPhase.v, readPhase.v, _MM_SHUFFLE(1, 1, 1, 1))),
+                               Float4(_mm_shuffle_ps(fade.v, fade.v, _MM_SHUFFLE(1, 1, 1, 1))));
+
+        // Low and high layer mixes of both layers, then the mix across layers.
+        const Float4 evenReads(_mm_shuffle_ps(qA.v, qB.v, _MM_SHUFFLE(2, 0, 2, 0)));
+        const Float4 oddReads(_mm_shuffle_ps(qA.v, qB.v, _MM_SHUFFLE(3, 1, 3, 1)));
+        const Float4 stepFrac(_mm_shuffle_ps(fractions.v, fractions.v, _MM_SHUFFLE(1, 1, 0, 0)));
+        const Float4 lowHigh = evenReads * (1.0f - stepFrac) + oddReads * stepFrac;
+        const Float4 lowMix(_mm_shuffle_ps(lowHigh.v, lowHigh.v, _MM_SHUFFLE(2, 0, 2, 0)));
+        const Float4 highMix(_mm_shuffle_ps(lowHigh.v, lowHigh.v, _MM_SHUFFLE(3, 1, 3, 1)));
+        const Float4 layerFrac(_mm_movehl_ps(fractions.v, fractions.v));
+        const Float4 mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
+
+        const __m128 lfoHigh = _mm_unpackhi_ps(lfoA.v, lfoB.v); // dynamics a, dynamics b, gain a, gain b
+        const Float4 gainLfo(_mm_movehl_ps(lfoHigh, lfoHigh));
+        const Float4 s = in.envelope * mix * (1.0f - gainLfo) * in.gain;
+        const Float4 panned = Float4(_mm_unpacklo_ps(s.v, s.v)) * pans; // a left, a right, b left, b right
+        __m128 sum = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(stereo + 2 * i));
+        sum = _mm_add_ps(sum, panned.v);
+        sum = _mm_add_ps(sum, _mm_movehl_ps(panned.v, panned.v));
+        _mm_storel_pi(reinterpret_cast<__m64*>(stereo + 2 * i), sum);
+    }
+    a.phase = lfoPhaseA;
+    b.phase = lfoPhaseB;
+}
+#endif
+
+void WaveVoice::chooseRecords(ReadChoice& choice, int lowStep, int highStep, int lowLayer, int highLayer,
+                              float outWeight, float inWeight) noexcept
+{
+    choice.around[0] = lowStep;
+    choice.around[1] = highStep;
+    choice.around[2] = lowLayer;
+    choice.around[3] = highLayer;
+    choice.outWeight = outWeight;
+    choice.inWeight = inWeight;
+    const WaveletPlayer* around[4] = {&players[static_cast<size_t>(playerStride * lowStep + lowLayer)],
+                                      &players[static_cast<size_t>(playerStride * highStep + lowLayer)],
+                                      &players[static_cast<size_t>(playerStride * lowStep + highLayer)],
+                                      &players[static_cast<size_t>(playerStride * highStep + highLayer)]};
+    choice.fadingOut =
+        WaveletPlayer::RecordQuad::of(around[0]->recordAt(outWeight), around[1]->recordAt(outWeight),
+                                      around[2]->recordAt(outWeight), around[3]->recordAt(outWeight));
+    choice.fadingIn =
+        WaveletPlayer::RecordQuad::of(around[0]->recordAt(inWeight), around[1]->recordAt(inWeight),
+                                      around[2]->recordAt(inWeight), around[3]->recordAt(inWeight));
 }
 
 void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) noexcept
@@ -715,6 +1051,20 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
     }
 
     // The steady loops read local copies, which the buffer writes cannot be taken to change.
+#if TOVI_FLOAT4_SSE2
+    if (sounding == 2 && layers[0].steady && layers[1].steady)
+    {
+        const SampleInputs held0 = heldInputs[0];
+        const SampleInputs held1 = heldInputs[1];
+        layers[0].held = &held0;
+        layers[1].held = &held1;
+        renderLayerPair<true>(layers[0], layers[1], start, end, block);
+    }
+    else if (sounding == 2)
+    {
+        renderLayerPair<false>(layers[0], layers[1], start, end, block);
+    }
+#else
     if (sounding == 2 && layers[0].steady && layers[1].steady)
     {
         const SampleInputs held0 = heldInputs[0];
@@ -735,6 +1085,7 @@ void WaveVoice::renderLayers(int start, int end, const BlockConstants& block) no
             renderLayerSample<false>(layers[1], i, block);
         }
     }
+#endif
     else if (sounding == 1 && layers[0].steady)
     {
         const SampleInputs held0 = heldInputs[0];

@@ -115,6 +115,9 @@ private:
     struct BlockConstants;
     struct LayerState;
 
+    // Both layers' inputs, paired lane by lane for the two-layer loop.
+    struct PairInputs;
+
     // What one sample of a layer takes from the envelope, the smoothers and the controllers, and what
     // follows from those alone.
     struct SampleInputs
@@ -135,10 +138,8 @@ private:
     // change only when the voice is bound again.
     struct ReadChoice
     {
-        int lowStep = -1;
-        int highStep = -1;
-        int lowLayer = -1;
-        int highLayer = -1;
+        // Low step, high step, low layer, high layer: one four-lane compare checks them all.
+        alignas(16) int32_t around[4]{-1, -1, -1, -1};
         float outWeight = -1.0f;
         float inWeight = -1.0f;
         WaveletPlayer::RecordQuad fadingOut{};
@@ -146,7 +147,17 @@ private:
     };
 
     void renderLayers(int start, int end, const BlockConstants& block) noexcept;
+    // Two sounding layers, sample by sample, with the work both do the same way side by side in
+    // lanes 0 and 1; the result is that of renderLayerSample for a, then b, at every sample.
+    template <bool steady>
+    void renderLayerPair(LayerState& a, LayerState& b, int start, int end,
+                         const BlockConstants& block) noexcept;
+    // Picks the records the four players around the positions read for a fade's two records.
+    void chooseRecords(ReadChoice& choice, int lowStep, int highStep, int lowLayer, int highLayer,
+                       float outWeight, float inWeight) noexcept;
     SampleInputs nextInputs(LayerState& layer, int i, const BlockConstants& block) noexcept;
+    // nextInputs of a, then of b, paired: what both layers share is worked out once.
+    PairInputs nextPairInputs(LayerState& a, LayerState& b, int i, const BlockConstants& block) noexcept;
     template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;

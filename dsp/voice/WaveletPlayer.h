@@ -187,8 +187,14 @@ struct WaveletPlayer
 
     static Float4 readRecords(const RecordQuad& quad, float p) noexcept
     {
+        return readRecords(quad, Float4(p));
+    }
+
+    // The same with the phase given in all four lanes.
+    static Float4 readRecords(const RecordQuad& quad, const Float4& phase) noexcept
+    {
         constexpr float sampleScale = 32767.0f;
-        const Float4 position = max4(Float4(p) * quad.length, Float4::zero()); // NaN reads at 0
+        const Float4 position = max4(phase * quad.length, Float4::zero()); // NaN reads at 0
         const Float4 whole = trunc4(position);
         Float4 r = position - whole;
 
@@ -196,14 +202,18 @@ struct WaveletPlayer
         // The index work of the portable version below, four lanes at once.
         const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quad.sampleCount));
         const __m128i lastIndex = _mm_sub_epi32(counts, _mm_set1_epi32(1));
-        const __m128i whole32 = _mm_cvttps_epi32(whole.v);
+        // The same conversion as whole's: whole is the position's whole-number part, exact as a float.
+        const __m128i whole32 = _mm_cvttps_epi32(position.v);
         // A phase of 1 or more reads the last sample; one too large for the conversion comes back
         // negative.
         const __m128i nonNegative = _mm_cmpgt_epi32(whole32, _mm_set1_epi32(-1));
         const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(counts, whole32), nonNegative);
-        const __m128i at = _mm_or_si128(_mm_and_si128(inside, whole32), _mm_andnot_si128(inside, lastIndex));
+        __m128i at = whole32;
         if (_mm_movemask_epi8(inside) != 0xFFFF)
+        {
+            at = _mm_or_si128(_mm_and_si128(inside, whole32), _mm_andnot_si128(inside, lastIndex));
             r = min4(position - Float4(_mm_cvtepi32_ps(at)), Float4(1.0f));
+        }
         // The sample before the read position wraps to the end.
         const __m128i pastStart = _mm_cmpgt_epi32(at, _mm_setzero_si128());
         const int16_t* const* samples = quad.samples;

@@ -133,6 +133,35 @@ TEST_F(LfoShapeSetTest, SegmentIndicesStayInsideTheTable)
     EXPECT_TRUE(std::isfinite(v.lane0()) && std::isfinite(v.lane3()));
 }
 
+// Two voice layers read their LFOs together; each must get exactly what it would get alone, whatever
+// the other reads, phases outside the cycle included.
+TEST_F(LfoShapeSetTest, PairedReadsGiveEachPhaseItsOwnValues)
+{
+    shapes.setCurve(LfoCurves::sine, 0, false);
+    shapes.setCurve(LfoCurves::triangle, 1, false);
+    shapes.setCurve(LfoCurves::square, 2, false);
+    shapes.setCurve(LfoCurves::saw, 3, true);
+    shapes.beginBlock();
+    const Float4* table = shapes.getBlockTable();
+    const float nan = std::nanf("");
+    const Float4 phases[] = {Float4(0.0f),
+                             Float4(0.99995f),
+                             Float4(0.1f, 0.37f, 0.5f, 0.75f),
+                             Float4(0.93f, 0.01f, 0.66f, 0.24f),
+                             Float4(nan, -0.5f, 7.0f, 1.0e30f),
+                             Float4(-1.0e30f, 0.0625f, 0.9375f, 0.5f)};
+    for (const Float4& a : phases)
+        for (const Float4& b : phases)
+        {
+            Float4 pairedA, pairedB;
+            LfoShapeSet::evaluatePair(table, a, b, pairedA, pairedB);
+            const Float4 aloneA = LfoShapeSet::evaluate(table, a);
+            const Float4 aloneB = LfoShapeSet::evaluate(table, b);
+            EXPECT_EQ(std::memcmp(&pairedA, &aloneA, sizeof(Float4)), 0) << a.lane0() << ", " << b.lane0();
+            EXPECT_EQ(std::memcmp(&pairedB, &aloneB, sizeof(Float4)), 0) << a.lane0() << ", " << b.lane0();
+        }
+}
+
 TEST_F(LfoShapeSetTest, CurveChangeTouchesOnlyItsLaneAndOnlyFromTheNextBlock)
 {
     setAll(LfoCurves::sine);

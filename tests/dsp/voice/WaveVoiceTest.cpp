@@ -711,6 +711,63 @@ TEST_F(WaveVoiceTest, RendersABlockOfExactlyTheWorkBufferLength)
     EXPECT_GT(out.peak(out.left, WaveVoice::maxBlockSamples - 100), 0.1);
 }
 
+// Two layers render side by side; each must still sound as it would alone. Without randomness layer 0
+// of a two-layer note is the one-layer note's only layer, and dubbing at full width puts it alone on
+// the left (layer 1, with masters of other record lengths and so other fades, goes right). The LFOs
+// sweep pitch steps, records and layers; short fades keep periods ending all the time.
+TEST(WaveVoiceBlockTest, EachOfTwoLayersSoundsAsItWouldAlone)
+{
+    constexpr int samples = 8192;
+    const auto renderLeft = [](int layers, int block)
+    {
+        VoiceTestRig rig;
+        rig.synth.setCurrentPlaybackSampleRate(sampleRate);
+        rig.parameter(P::voiceRandomness) = 0.0f;
+        rig.parameter(P::voiceFluctuation) = 1.0f;
+        rig.parameter(P::spatialType) = 2.0f;
+        rig.parameter(P::spatialWidth) = 1.0f;
+        rig.parameter(P::numVoices) = static_cast<float>(layers);
+        rig.parameter(P::gainSustain) = 1.0f;
+        rig.parameter(P::pitchLfoRange) = 0.5f;
+        rig.parameter(P::vowelLfoRange) = 0.6f;
+        rig.parameter(P::dynamicsLfoRange) = 0.6f;
+        rig.parameter(P::gainLfoRange) = 0.3f;
+        for (const int lfoRate : {P::pitchLfoRate, P::vowelLfoRate, P::dynamicsLfoRate, P::gainLfoRate})
+            rig.parameter(lfoRate) = 7.0f;
+        for (int curve = 0; curve < LfoShapeSet::numCurves; ++curve)
+            rig.shapes.setCurve(LfoCurves::sine, curve, curve == LfoShapeSet::numCurves - 1);
+        rig.addVoice();
+        rig.synth.noteOn(1, 62, 0.8f);
+        // The breath noise draws the same sequence in both renders.
+        moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
+
+        std::vector<float> left;
+        juce::AudioBuffer<float> buffer(2, block);
+        const juce::MidiBuffer midi;
+        for (int done = 0; done < samples; done += block)
+        {
+            buffer.clear();
+            rig.render(buffer, midi, 0, block);
+            left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+        }
+        return left;
+    };
+
+    for (const int block : {1, 7, 128})
+    {
+        const std::vector<float> alone = renderLeft(1, block);
+        const std::vector<float> paired = renderLeft(2, block);
+        ASSERT_EQ(alone.size(), paired.size());
+        float peak = 0.0f;
+        for (size_t i = 0; i < alone.size(); ++i)
+        {
+            ASSERT_EQ(paired[i], alone[i]) << "block " << block << ", sample " << i;
+            peak = std::max(peak, std::abs(alone[i]));
+        }
+        EXPECT_GT(peak, 0.01f) << "block " << block;
+    }
+}
+
 // A held note sounds the same however the host splits it into blocks: one-sample blocks step every
 // input each sample, longer blocks work out a holding note's inputs once. Vibrato, vowel and dynamics
 // LFOs and two layers keep every per-sample path busy; the release is rendered too.
