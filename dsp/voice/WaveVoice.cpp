@@ -140,6 +140,18 @@ struct WaveVoice::BlockConstants
     float ctrl2GainMod;
 };
 
+// The block constants that follow from the parameters and the rate alone, with the parameter values
+// and rate they were made from.
+struct WaveVoice::ParameterConstants
+{
+    std::array<float, P::numParameters> values{};
+    double rate = 0.0; // 0 until made: no voice runs at that rate
+    BlockConstants block{};
+    int ctrl1Ramp = 0;
+    int ctrl2Ramp = 0;
+    int bendRange = 0;
+};
+
 // What one unison layer carries through a block.
 struct WaveVoice::LayerState
 {
@@ -162,7 +174,8 @@ WaveVoice::WaveVoice(WaveSynth& owner)
     : synth(owner), bendRatioBuffer(allocateZeroedFloats(maxBlockSamples)),
       ctrl1Buffer(allocateZeroedFloats(maxBlockSamples)), ctrl2Buffer(allocateZeroedFloats(maxBlockSamples)),
       frequencyBuffer(allocateZeroedFloats(maxBlockSamples)),
-      stereoBuffer(allocateZeroedFloats(2 * maxBlockSamples))
+      stereoBuffer(allocateZeroedFloats(2 * maxBlockSamples)),
+      parameterConstants(std::make_unique<ParameterConstants>())
 {
     jassert(bendRatioBuffer != nullptr && ctrl1Buffer != nullptr && ctrl2Buffer != nullptr &&
             frequencyBuffer != nullptr && stereoBuffer != nullptr);
@@ -436,6 +449,46 @@ void WaveVoice::changeLegatoNote(int midiNoteNumber, float velocity) noexcept
     }
 }
 
+void WaveVoice::makeParameterConstants() noexcept
+{
+    ParameterConstants& constants = *parameterConstants;
+    std::copy(parameters, parameters + constants.values.size(), constants.values.begin());
+    constants.rate = rate;
+
+    constants.ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
+    constants.ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
+    constants.bendRange = roundedParameter(parameter(P::pitchBendRange), -128, 128, 0);
+    const auto sampleRate = static_cast<float>(rate);
+
+    BlockConstants& block = constants.block;
+    block.lfoDepthPerCtrl1 = Float4(parameter(P::ctrl1ToPitchLfoRange), parameter(P::ctrl1ToVowelLfoRange),
+                                    parameter(P::ctrl1ToDynamicsLfoRange), parameter(P::ctrl1ToGainLfoRange));
+    block.lfoDepthBase = Float4(parameter(P::pitchLfoRange), parameter(P::vowelLfoRange),
+                                parameter(P::dynamicsLfoRange), parameter(P::gainLfoRange));
+    block.lfoIncrement = Float4(parameter(P::pitchLfoRate), parameter(P::vowelLfoRate),
+                                parameter(P::dynamicsLfoRate), parameter(P::gainLfoRate)) /
+                         sampleRate;
+
+    const float fluctuation = parameter(P::voiceFluctuation);
+    block.speed =
+        static_cast<float>(fluctuationSpeedScale * static_cast<double>(fluctuation) + fluctuationSpeedOffset);
+    block.keep = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
+
+    block.pitchAdsrWeight = parameter(P::pitchAdsrWeight);
+    const auto positionLanes = [](float vowelValue, float dynamicsValue) noexcept
+    { return Float4(0.0f, 0.0f, vowelValue, dynamicsValue); };
+    block.positionAdsrWeight = positionLanes(parameter(P::vowelAdsrWeight), parameter(P::dynamicsAdsrWeight));
+    block.positionOffset = positionLanes(parameter(P::vowel), parameter(P::dynamics));
+    block.velocityPositionMod =
+        positionLanes(parameter(P::velocityVowelMod), parameter(P::velocityDynamicsMod));
+    block.ctrl1PositionMod = positionLanes(parameter(P::ctrl1VowelMod), parameter(P::ctrl1DynamicsMod));
+    block.ctrl2PositionMod = positionLanes(parameter(P::ctrl2VowelMod), parameter(P::ctrl2DynamicsMod));
+    block.positionLimit = positionLanes(1.0f, highestDynamicsPosition);
+    block.velocityGainMod = parameter(P::velocityGainMod);
+    block.ctrl1GainMod = parameter(P::ctrl1GainMod);
+    block.ctrl2GainMod = parameter(P::ctrl2GainMod);
+}
+
 void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
     jassert(startSample >= 0 && numSamples >= 0 && startSample + numSamples <= maxBlockSamples);
@@ -453,26 +506,6 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     const int end = startSample + numSamples;
     std::fill(stereoBuffer.get() + 2 * start, stereoBuffer.get() + 2 * end, 0.0f);
 
-    const int ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
-    const int ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
-    const float bendRangeValue = parameter(P::pitchBendRange);
-    if (!(bendRangeValue == bendRangeParameter))
-    {
-        bendRangeParameter = bendRangeValue;
-        bendRangeForParameter = roundedParameter(bendRangeValue, -128, 128, 0);
-    }
-    const int bendRange = bendRangeForParameter;
-    const auto sampleRate = static_cast<float>(rate);
-
-    BlockConstants block;
-    block.lfoDepthPerCtrl1 = Float4(parameter(P::ctrl1ToPitchLfoRange), parameter(P::ctrl1ToVowelLfoRange),
-                                    parameter(P::ctrl1ToDynamicsLfoRange), parameter(P::ctrl1ToGainLfoRange));
-    block.lfoDepthBase = Float4(parameter(P::pitchLfoRange), parameter(P::vowelLfoRange),
-                                parameter(P::dynamicsLfoRange), parameter(P::gainLfoRange));
-    block.lfoIncrement = Float4(parameter(P::pitchLfoRate), parameter(P::vowelLfoRate),
-                                parameter(P::dynamicsLfoRate), parameter(P::gainLfoRate)) /
-                         sampleRate;
-
     // The voice count follows "Num Voices" from this block on; a note whose
     // only sounding layer was just dropped ends here, before any buffer is read.
     applyVoiceCount();
@@ -482,32 +515,17 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
         return;
     }
 
-    const float fluctuation = parameter(P::voiceFluctuation);
-    block.speed =
-        static_cast<float>(fluctuationSpeedScale * static_cast<double>(fluctuation) + fluctuationSpeedOffset);
-    if (!(fluctuation == keepFluctuation))
-    {
-        keepFluctuation = fluctuation;
-        keepForFluctuation = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
-    }
-    block.keep = keepForFluctuation;
+    ParameterConstants& constants = *parameterConstants;
+    if (rate != constants.rate ||
+        std::memcmp(parameters, constants.values.data(), sizeof(float) * constants.values.size()) != 0)
+        makeParameterConstants();
+    BlockConstants& block = constants.block;
+    const int ctrl1Ramp = constants.ctrl1Ramp;
+    const int ctrl2Ramp = constants.ctrl2Ramp;
+    const int bendRange = constants.bendRange;
     block.lfoTable = lfoShapes->getBlockTable();
     const WaveletStepMap* map = *stepMap;
     block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
-
-    block.pitchAdsrWeight = parameter(P::pitchAdsrWeight);
-    const auto positionLanes = [](float vowelValue, float dynamicsValue) noexcept
-    { return Float4(0.0f, 0.0f, vowelValue, dynamicsValue); };
-    block.positionAdsrWeight = positionLanes(parameter(P::vowelAdsrWeight), parameter(P::dynamicsAdsrWeight));
-    block.positionOffset = positionLanes(parameter(P::vowel), parameter(P::dynamics));
-    block.velocityPositionMod =
-        positionLanes(parameter(P::velocityVowelMod), parameter(P::velocityDynamicsMod));
-    block.ctrl1PositionMod = positionLanes(parameter(P::ctrl1VowelMod), parameter(P::ctrl1DynamicsMod));
-    block.ctrl2PositionMod = positionLanes(parameter(P::ctrl2VowelMod), parameter(P::ctrl2DynamicsMod));
-    block.positionLimit = positionLanes(1.0f, highestDynamicsPosition);
-    block.velocityGainMod = parameter(P::velocityGainMod);
-    block.ctrl1GainMod = parameter(P::ctrl1GainMod);
-    block.ctrl2GainMod = parameter(P::ctrl2GainMod);
 
     ctrl1Smoother.setRampLength(ctrl1Ramp);
     ctrl1Smoother.setTarget(synth.getControllerValue(0));

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 class LfoShapeSet;
 class WaveSynth;
@@ -114,6 +115,7 @@ private:
 
     struct BlockConstants;
     struct LayerState;
+    struct ParameterConstants;
 
     // What one sample of a layer takes from the envelope, the smoothers and the controllers, and what
     // follows from those alone.
@@ -149,6 +151,8 @@ private:
     SampleInputs nextInputs(LayerState& layer, int i, const BlockConstants& block) noexcept;
     template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
+    // The parameter constants for the parameters and rate of now.
+    void makeParameterConstants() noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
     // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
     void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;
@@ -174,6 +178,9 @@ private:
     AlignedArray<float> ctrl2Buffer;
     AlignedArray<float> frequencyBuffer;
     AlignedArray<float> stereoBuffer; // left, right pairs
+    // Made again only when a parameter or the rate changes: small host blocks would otherwise repeat
+    // them every few samples.
+    std::unique_ptr<ParameterConstants> parameterConstants;
 
     bool panToggle = false;
     int legatoNote = -1;
@@ -190,11 +197,8 @@ private:
     // inputs. Small host blocks would otherwise repeat this work every few samples.
     float bodyDesignFrequency = std::nanf(""), bodyDesignGain = std::nanf("");
     double bodyDesignRate = 0.0;
-    float keepFluctuation = std::nanf(""), keepForFluctuation = 0.0f;
     float bodyParameter = std::nanf(""), bodyGainForParameter = 0.0f;
     float ratioBend = std::nanf(""), ratioSemitones = std::nanf(""), ratioForBend = 1.0f;
-    float bendRangeParameter = std::nanf("");
-    int bendRangeForParameter = 0;
     bool released = false;
     float pitchBend = 0.0f;
     int stepCount = 0;
