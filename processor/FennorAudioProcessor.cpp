@@ -100,6 +100,8 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
         parameterSnapshot[i] = plainValueFromNormalised(i, snapshotSources[(size_t)i]);
     }
 
+    synth.setParameterSerial(snapshotSerial);
+
     for (int lane = 0; lane < numLfoLanes; ++lane)
         setLfoShape(0, lane, false);
     lfoShapes.rebuildTable();
@@ -176,6 +178,7 @@ float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
 void FennorAudioProcessor::refreshParameterSnapshot() noexcept
 {
     // Only a value the host moved is converted again: small host blocks refresh often.
+    bool changed = false;
     for (int i = 0; i < numParameters; ++i)
     {
         const float value = normalisedValue(i);
@@ -183,8 +186,13 @@ void FennorAudioProcessor::refreshParameterSnapshot() noexcept
         {
             snapshotSources[(size_t)i] = value;
             parameterSnapshot[i] = plainValueFromNormalised(i, value);
+            changed = true;
         }
     }
+
+    // The voices make what follows from the parameters again only when the serial moves on.
+    if (changed)
+        synth.setParameterSerial(snapshotSerial = snapshotSerial == UINT32_MAX ? 1 : snapshotSerial + 1);
 }
 
 //==============================================================================

@@ -176,6 +176,7 @@ private:
     ParameterSnapshot parameterSnapshot;
     // The normalised values the snapshot holds the plain values of (NaN: none yet).
     std::array<float, numParameters> snapshotSources;
+    std::uint32_t snapshotSerial = 1; // as the synthesiser passes it to the voices; never 0
     int stepCount = 0;
     int layerCount = 0;
     std::array<ScaledWaveletCopy, WaveletSets::numSlots> waveletCopies;

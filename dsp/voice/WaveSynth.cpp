@@ -45,11 +45,6 @@ int WaveSynth::getControllerSource(int controller) const noexcept
     return controllerAt(controller).source.load(std::memory_order_acquire);
 }
 
-float WaveSynth::getControllerValue(int controller) const noexcept
-{
-    return controllerAt(controller).value.load(std::memory_order_acquire);
-}
-
 void WaveSynth::setLearnSwitch(int controller, bool on) noexcept
 {
     controllerAt(controller).learn.store(on ? learnArmed : learnIdle, std::memory_order_release);

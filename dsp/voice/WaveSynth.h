@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 class LegatoVoice;
 
@@ -68,7 +69,17 @@ public:
     // controller: 0 for "Ctrl1", 1 for "Ctrl2".
     void setControllerSource(int controller, int source) noexcept;
     int getControllerSource(int controller) const noexcept;
-    float getControllerValue(int controller) const noexcept;
+    float getControllerValue(int controller) const noexcept
+    {
+        jassert(controller >= 0 && controller < numControllers);
+        return (controller == 1 ? ctrl2 : ctrl1).value.load(std::memory_order_acquire);
+    }
+
+    // Audio thread: a count the owner of the voices' parameter values moves on whenever one of them
+    // changes, so a voice need not compare them all at every block. 0 (the start): the owner does
+    // not count, and each voice compares the values itself.
+    void setParameterSerial(std::uint32_t serial) noexcept { parameterSerial = serial; }
+    std::uint32_t getParameterSerial() const noexcept { return parameterSerial; }
 
     // The settings popup's learn switch: clears the learned mark and arms
     // (on) or disarms (off) learning for the controller.
@@ -122,6 +133,7 @@ private:
     Controller ctrl1{defaultCtrl1Source};
     Controller ctrl2{defaultCtrl2Source};
     std::atomic<bool> legatoEnabled{true};
+    std::uint32_t parameterSerial = 0;
 
     // Guarded by the synthesiser lock.
     int heldNoteCount = 0;

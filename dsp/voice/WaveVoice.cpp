@@ -145,7 +145,8 @@ struct WaveVoice::BlockConstants
 struct WaveVoice::ParameterConstants
 {
     std::array<float, P::numParameters> values{};
-    double rate = 0.0; // 0 until made: no voice runs at that rate
+    std::uint32_t serial = 0; // the synthesiser's parameter serial, when it counts
+    double rate = 0.0;        // 0 until made: no voice runs at that rate
     BlockConstants block{};
     int ctrl1Ramp = 0;
     int ctrl2Ramp = 0;
@@ -206,6 +207,7 @@ bool WaveVoice::setWaveletData(const WaveletStepMap* const* stepMapRef,
 
     stepMap = stepMapRef;
     parameters = parameterValues;
+    parameterConstants->rate = 0.0;
     stepCount = numSteps;
     layerCount = numLayers;
     lfoShapes = &shapes;
@@ -449,10 +451,11 @@ void WaveVoice::changeLegatoNote(int midiNoteNumber, float velocity) noexcept
     }
 }
 
-void WaveVoice::makeParameterConstants() noexcept
+void WaveVoice::makeParameterConstants(std::uint32_t serial) noexcept
 {
     ParameterConstants& constants = *parameterConstants;
     std::copy(parameters, parameters + constants.values.size(), constants.values.begin());
+    constants.serial = serial;
     constants.rate = rate;
 
     constants.ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
@@ -516,9 +519,12 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     }
 
     ParameterConstants& constants = *parameterConstants;
-    if (rate != constants.rate ||
-        std::memcmp(parameters, constants.values.data(), sizeof(float) * constants.values.size()) != 0)
-        makeParameterConstants();
+    const std::uint32_t serial = synth.getParameterSerial();
+    const bool parametersHeld = serial != 0 ? serial == constants.serial
+                                            : std::memcmp(parameters, constants.values.data(),
+                                                          sizeof(float) * constants.values.size()) == 0;
+    if (rate != constants.rate || !parametersHeld)
+        makeParameterConstants(serial);
     BlockConstants& block = constants.block;
     const int ctrl1Ramp = constants.ctrl1Ramp;
     const int ctrl2Ramp = constants.ctrl2Ramp;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 class LfoShapeSet;
@@ -151,8 +152,8 @@ private:
     SampleInputs nextInputs(LayerState& layer, int i, const BlockConstants& block) noexcept;
     template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
-    // The parameter constants for the parameters and rate of now.
-    void makeParameterConstants() noexcept;
+    // The parameter constants for the parameters and rate of now, under the synthesiser's serial.
+    void makeParameterConstants(std::uint32_t serial) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
     // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
     void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;

@@ -776,6 +776,58 @@ TEST(WaveVoiceBlockTest, BlockSizeDoesNotChangeASingleSample)
     }
 }
 
+// The voice keeps what follows from the parameters between blocks; a changed parameter must still reach
+// the next block, whether the synthesiser counts parameter changes (as the processor's does) or not.
+TEST(WaveVoiceParameterChanges, TakeEffectAtTheNextBlockWithOrWithoutASerial)
+{
+    constexpr int changeAt = 4096;
+    constexpr int length = 6144;
+    const auto render = [](bool counting, int block, bool change)
+    {
+        VoiceTestRig rig;
+        rig.synth.setCurrentPlaybackSampleRate(sampleRate);
+        if (counting)
+            rig.synth.setParameterSerial(1);
+        rig.parameter(P::velocityGainMod) = 0.0f;
+        rig.parameter(P::pitchLfoRange) = 0.02f;
+        rig.addVoice();
+        moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
+        rig.synth.noteOn(1, 64, 0.8f);
+
+        Rendered out;
+        juce::AudioBuffer<float> buffer(2, block);
+        const juce::MidiBuffer midi;
+        for (int done = 0; done < length; done += block)
+        {
+            if (done == changeAt && change)
+            {
+                rig.parameter(P::velocityGainMod) = 0.5f;
+                rig.parameter(P::pitchLfoRate) *= 2.0f;
+                if (counting)
+                    rig.synth.setParameterSerial(2);
+            }
+            buffer.clear();
+            rig.render(buffer, midi, 0, block);
+            out.left.insert(out.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+        }
+        return out;
+    };
+
+    for (const bool counting : {false, true})
+    {
+        for (const int block : {1, 16})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "serial " << (counting ? "counting" : "0") << ", block " << block);
+            const Rendered steady = render(counting, block, false);
+            const Rendered changed = render(counting, block, true);
+            ASSERT_GT(steady.peak(steady.left, changeAt), 0.01);
+            EXPECT_EQ(std::memcmp(steady.left.data(), changed.left.data(), sizeof(float) * changeAt), 0);
+            EXPECT_NE(steady.left[changeAt], changed.left[changeAt]) << "the change missed its first sample";
+        }
+    }
+}
+
 TEST_F(WaveVoiceTest, VoicesPlayOnlyTheirOwnSound)
 {
     addVoice();
