@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class LegatoVoice;
+class WaveVoice;
 
 // The instrument's synthesiser: JUCE's voice handling plus channel folding
 // (every channel message counts as channel 1), legato with a held-note stack,
@@ -100,6 +101,12 @@ public:
 protected:
     void handleMidiEvent(const juce::MidiMessage& message) override;
 
+    // One-sample blocks of WaveVoices run in two passes (see WaveVoice::renderSignal): the body filters
+    // of four voices are designed in one call instead of one call each. Other blocks, and voices of
+    // another kind, render as JUCE renders them.
+    void renderVoices(juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
     // JUCE's choice of voice (a note already on the key, then the oldest released voice, then the
     // oldest voice without a key down, sparing the lowest and highest held notes), made in a
     // fixed list: JUCE's own empties and regrows a heap array on every steal.
@@ -141,6 +148,7 @@ private:
     std::array<int, heldNoteCapacity> heldNotes{};
     int heldNoteSize = 0;
     mutable std::array<juce::SynthesiserVoice*, maxStealableVoices> stealCandidates{};
+    std::array<WaveVoice*, maxStealableVoices> soundingVoices{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveSynth)
 };

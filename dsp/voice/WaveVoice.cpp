@@ -59,7 +59,7 @@ constexpr float fluctuationKeepScale = 0.5f;
 constexpr float fluctuationKeepExponent = 0.3f;
 
 constexpr float highestDynamicsPosition = 0.999f;
-constexpr float bodyFrequencyLimit = 10000.0f;
+constexpr float highestBodyFrequency = 10000.0f;
 constexpr float bodyQ = 0.5f;
 constexpr float bodyRangeDecibels = 24.0f;
 constexpr float bodyOffsetDecibels = 12.0f;
@@ -494,16 +494,22 @@ void WaveVoice::makeParameterConstants(std::uint32_t serial) noexcept
 
 void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
+    if (renderSignal(output, startSample, numSamples))
+        finishBlock(output, startSample, numSamples);
+}
+
+bool WaveVoice::renderSignal(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
     jassert(startSample >= 0 && numSamples >= 0 && startSample + numSamples <= maxBlockSamples);
     jassert(output.getNumChannels() >= 2);
 
     if (unisonCount < 1 || !anyEnvelopeActive())
-        return;
+        return false;
 
     // Out-of-contract calls render nothing rather than overrun the buffers.
     if (!isBound() || output.getNumChannels() < 2 || startSample < 0 || numSamples <= 0 ||
         startSample + numSamples > maxBlockSamples || startSample + numSamples > output.getNumSamples())
-        return;
+        return false;
 
     const int start = startSample;
     const int end = startSample + numSamples;
@@ -515,7 +521,7 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     if (!anyEnvelopeActive())
     {
         clearCurrentNote();
-        return;
+        return false;
     }
 
     ParameterConstants& constants = *parameterConstants;
@@ -563,8 +569,12 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     }
 
     renderLayers(start, end, block);
+    return true;
+}
 
-    applyBodyAndBreath(output, start, end);
+void WaveVoice::finishBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    applyBodyAndBreath(output, startSample, startSample + numSamples);
 
     if (!anyEnvelopeActive())
         clearCurrentNote();
@@ -785,7 +795,7 @@ void WaveVoice::setBodyCoefficients(float b0, float b1, float b2, float a1, floa
          joinLowHalves(Float4(a2), breath[4])});
 }
 
-void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
+float WaveVoice::bodyGainNow() noexcept
 {
     const float body = parameter(P::body);
     if (!(body == bodyParameter))
@@ -793,7 +803,71 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         bodyParameter = body;
         bodyGainForParameter = std::exp((bodyRangeDecibels * body - bodyOffsetDecibels) * decibelsToNepers);
     }
-    const float bodyGain = bodyGainForParameter;
+    return bodyGainForParameter;
+}
+
+float WaveVoice::bodyFrequencyLimit() const noexcept
+{
+    return std::min(highestBodyFrequency, static_cast<float>(maxCornerFraction * rate));
+}
+
+void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSample) noexcept
+{
+    // The voices whose first sample needs a new design, as applyBodyAndBreath would find them, four to
+    // a call: the design is lane-wise, so a lane's result does not depend on the others.
+    WaveVoice* waiting[4];
+    alignas(16) float rates[4], frequencies[4], gains[4];
+    int n = 0;
+    const auto designWaiting = [&]() noexcept
+    {
+        for (int k = n; k < 4; ++k)
+        {
+            rates[k] = rates[0];
+            frequencies[k] = frequencies[0];
+            gains[k] = gains[0];
+        }
+        const BiquadCoefficients c =
+            makePeak(Float4::load(rates), Float4::load(frequencies), Float4(bodyQ), Float4::load(gains));
+        alignas(16) float designed[5][4];
+        c.b0.store(designed[0]);
+        c.b1.store(designed[1]);
+        c.b2.store(designed[2]);
+        c.a1.store(designed[3]);
+        c.a2.store(designed[4]);
+        for (int k = 0; k < n; ++k)
+        {
+            for (int j = 0; j < 5; ++j)
+                waiting[k]->bodyPredesign[j] = designed[j][k];
+            waiting[k]->bodyPredesigned = true;
+        }
+        n = 0;
+    };
+
+    for (int v = 0; v < count; ++v)
+    {
+        WaveVoice& voice = *voices[v];
+        const float gain = voice.bodyGainNow();
+        const float limit = voice.bodyFrequencyLimit();
+        const float f = voice.frequencyBuffer[startSample];
+        const float frequency = f < limit ? f : limit;
+        const bool designStillHolds = gain == voice.bodyDesignGain && voice.rate == voice.bodyDesignRate;
+        if (designStillHolds && frequency == voice.bodyDesignFrequency)
+            continue;
+
+        waiting[n] = &voice;
+        rates[n] = static_cast<float>(voice.rate);
+        frequencies[n] = frequency;
+        gains[n] = gain;
+        if (++n == 4)
+            designWaiting();
+    }
+    if (n > 0)
+        designWaiting();
+}
+
+void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
+{
+    const float bodyGain = bodyGainNow();
     const Float4 sampleRate(static_cast<float>(rate));
     const Float4 q(bodyQ);
     const Float4 gain(bodyGain);
@@ -806,7 +880,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     // call designs the peaks of four coming samples, one per lane.
     const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
     float lastFrequency = designStillHolds ? bodyDesignFrequency : std::nanf("");
-    const float bodyLimit = std::min(bodyFrequencyLimit, static_cast<float>(maxCornerFraction * rate));
+    const float bodyLimit = bodyFrequencyLimit();
     const auto bodyFrequencyAt = [&](int i) noexcept
     {
         const float f = frequencyBuffer[std::min(i, end - 1)];
@@ -828,21 +902,29 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         if (bodyFrequency != lastFrequency)
         {
             lastFrequency = bodyFrequency;
-            if (i < designedFrom || i >= designedFrom + 4)
+            if (bodyPredesigned && i == start)
             {
-                designedFrom = i;
-                const Float4 frequencies(bodyFrequency, bodyFrequencyAt(i + 1), bodyFrequencyAt(i + 2),
-                                         bodyFrequencyAt(i + 3));
-                const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
-                c.b0.store(designed[0]);
-                c.b1.store(designed[1]);
-                c.b2.store(designed[2]);
-                c.a1.store(designed[3]);
-                c.a2.store(designed[4]);
+                setBodyCoefficients(bodyPredesign[0], bodyPredesign[1], bodyPredesign[2], bodyPredesign[3],
+                                    bodyPredesign[4]);
             }
-            const int lane = i - designedFrom;
-            setBodyCoefficients(designed[0][lane], designed[1][lane], designed[2][lane], designed[3][lane],
-                                designed[4][lane]);
+            else
+            {
+                if (i < designedFrom || i >= designedFrom + 4)
+                {
+                    designedFrom = i;
+                    const Float4 frequencies(bodyFrequency, bodyFrequencyAt(i + 1), bodyFrequencyAt(i + 2),
+                                             bodyFrequencyAt(i + 3));
+                    const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
+                    c.b0.store(designed[0]);
+                    c.b1.store(designed[1]);
+                    c.b2.store(designed[2]);
+                    c.a1.store(designed[3]);
+                    c.a2.store(designed[4]);
+                }
+                const int lane = i - designedFrom;
+                setBodyCoefficients(designed[0][lane], designed[1][lane], designed[2][lane],
+                                    designed[3][lane], designed[4][lane]);
+            }
         }
 
         Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
@@ -862,6 +944,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         right[i] += y.lane1();
     }
     moduleRandomState().setWords(random);
+    bodyPredesigned = false;
     bodyDesignFrequency = lastFrequency;
     bodyDesignGain = bodyGain;
     bodyDesignRate = rate;

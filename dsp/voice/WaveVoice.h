@@ -36,7 +36,7 @@ struct WaveletStepMap;
 // Every method runs on the audio thread inside the synthesiser's lock, except
 // construction, setWaveletData and the first setCurrentPlaybackSampleRate,
 // which the wavelet loader calls before adding the voice.
-class WaveVoice : public LegatoVoice
+class WaveVoice final : public LegatoVoice
 {
 public:
     // Work-buffer capacity: startSample + numSamples of a render may not
@@ -69,6 +69,16 @@ public:
     void controllerMoved(int, int) noexcept override {}
     void renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept override;
     using juce::SynthesiserVoice::renderNextBlock;
+
+    // renderNextBlock in two passes, so that the synthesiser can design the body filters of four voices
+    // in one call between them: renderSignal renders the layers and says whether the voice sounds in
+    // this block; designBodies designs, for the voices given, the body filters their first sample
+    // needs; finishBlock runs the body filter and adds the voice to the output. Called in that order
+    // for the same block, the voices' finishBlock calls in voice order, they give what renderNextBlock
+    // gives.
+    bool renderSignal(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    static void designBodies(WaveVoice* const* voices, int count, int startSample) noexcept;
+    void finishBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     // A rate that is not positive and finite (a voice added before the first
     // activation gets 0) is taken as 44100 Hz, so nothing divides by zero.
@@ -155,6 +165,8 @@ private:
     // The parameter constants for the parameters and rate of now, under the synthesiser's serial.
     void makeParameterConstants(std::uint32_t serial) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
+    float bodyGainNow() noexcept;
+    float bodyFrequencyLimit() const noexcept;
     // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
     void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;
 
@@ -198,6 +210,9 @@ private:
     // inputs. Small host blocks would otherwise repeat this work every few samples.
     float bodyDesignFrequency = std::nanf(""), bodyDesignGain = std::nanf("");
     double bodyDesignRate = 0.0;
+    // A body design made by designBodies for the block's first sample: b0, b1, b2, a1, a2.
+    bool bodyPredesigned = false;
+    float bodyPredesign[5]{};
     float bodyParameter = std::nanf(""), bodyGainForParameter = 0.0f;
     float ratioBend = std::nanf(""), ratioSemitones = std::nanf(""), ratioForBend = 1.0f;
     bool released = false;

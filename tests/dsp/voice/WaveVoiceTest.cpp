@@ -828,6 +828,57 @@ TEST(WaveVoiceParameterChanges, TakeEffectAtTheNextBlockWithOrWithoutASerial)
     }
 }
 
+// At one-sample blocks the synthesiser renders its voices in two passes, designing the body filters of
+// four voices per call; the sum must be the one each voice gives rendered whole, in turn.
+TEST(WaveVoiceOneSampleBlocks, SoundAsTheVoicesRenderedOneAfterAnother)
+{
+    constexpr int voices = 6; // one group of four designs and a part group
+    constexpr int length = 2048;
+    const auto render = [](bool throughSynth)
+    {
+        VoiceTestRig rig;
+        rig.synth.setCurrentPlaybackSampleRate(sampleRate);
+        rig.parameter(P::voiceRandomness) = 0.5f;
+        rig.parameter(P::pitchLfoRange) = 0.05f;
+        rig.parameter(P::body) = 0.8f;
+        for (int v = 0; v < voices; ++v)
+            rig.addVoice();
+        moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
+        for (int v = 0; v < voices; ++v)
+            rig.synth.noteOn(1, 57 + 2 * v, 0.8f);
+
+        Rendered out;
+        juce::AudioBuffer<float> buffer(2, 1);
+        const juce::MidiBuffer midi;
+        for (int done = 0; done < length; ++done)
+        {
+            buffer.clear();
+            if (throughSynth)
+            {
+                rig.render(buffer, midi, 0, 1);
+            }
+            else
+            {
+                rig.shapes.beginBlock();
+                for (int v = 0; v < rig.synth.getNumVoices(); ++v)
+                    rig.synth.getVoice(v)->renderNextBlock(buffer, 0, 1);
+            }
+            out.left.push_back(buffer.getSample(0, 0));
+            out.right.push_back(buffer.getSample(1, 0));
+        }
+        return out;
+    };
+
+    const Rendered inTurn = render(false);
+    const Rendered twoPasses = render(true);
+    ASSERT_GT(inTurn.peak(inTurn.left, length / 2), 0.01);
+    for (size_t i = 0; i < inTurn.left.size(); ++i)
+    {
+        ASSERT_EQ(std::memcmp(&twoPasses.left[i], &inTurn.left[i], sizeof(float)), 0) << "sample " << i;
+        ASSERT_EQ(std::memcmp(&twoPasses.right[i], &inTurn.right[i], sizeof(float)), 0) << "sample " << i;
+    }
+}
+
 TEST_F(WaveVoiceTest, VoicesPlayOnlyTheirOwnSound)
 {
     addVoice();
