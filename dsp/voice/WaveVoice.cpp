@@ -151,6 +151,7 @@ struct WaveVoice::ParameterConstants
     int ctrl1Ramp = 0;
     int ctrl2Ramp = 0;
     int bendRange = 0;
+    int voiceCount = 1;
 };
 
 // What one unison layer carries through a block.
@@ -248,7 +249,11 @@ void WaveVoice::setCurrentPlaybackSampleRate(double newRate) noexcept
 
 void WaveVoice::applyVoiceCount() noexcept
 {
-    const int n = roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1);
+    applyVoiceCount(roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1));
+}
+
+void WaveVoice::applyVoiceCount(int n) noexcept
+{
     for (int j = n; j < unisonCount; ++j)
         envelopes[static_cast<size_t>(j)].switchOff();
     unisonCount = n;
@@ -461,6 +466,7 @@ void WaveVoice::makeParameterConstants(std::uint32_t serial) noexcept
     constants.ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
     constants.ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
     constants.bendRange = roundedParameter(parameter(P::pitchBendRange), -128, 128, 0);
+    constants.voiceCount = roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1);
     const auto sampleRate = static_cast<float>(rate);
 
     BlockConstants& block = constants.block;
@@ -513,16 +519,11 @@ bool WaveVoice::renderSignal(juce::AudioBuffer<float>& output, int startSample, 
 
     const int start = startSample;
     const int end = startSample + numSamples;
-    std::fill(stereoBuffer.get() + 2 * start, stereoBuffer.get() + 2 * end, 0.0f);
-
-    // The voice count follows "Num Voices" from this block on; a note whose
-    // only sounding layer was just dropped ends here, before any buffer is read.
-    applyVoiceCount();
-    if (!anyEnvelopeActive())
-    {
-        clearCurrentNote();
-        return false;
-    }
+    float* const stereo = stereoBuffer.get();
+    if (numSamples == 1)
+        stereo[2 * start] = stereo[2 * start + 1] = 0.0f; // a call to memset costs more
+    else
+        std::fill(stereo + 2 * start, stereo + 2 * end, 0.0f);
 
     ParameterConstants& constants = *parameterConstants;
     const std::uint32_t serial = synth.getParameterSerial();
@@ -531,6 +532,15 @@ bool WaveVoice::renderSignal(juce::AudioBuffer<float>& output, int startSample, 
                                                           sizeof(float) * constants.values.size()) == 0;
     if (rate != constants.rate || !parametersHeld)
         makeParameterConstants(serial);
+
+    // The voice count follows "Num Voices" from this block on; a note whose
+    // only sounding layer was just dropped ends here, before any buffer is read.
+    applyVoiceCount(constants.voiceCount);
+    if (!anyEnvelopeActive())
+    {
+        clearCurrentNote();
+        return false;
+    }
     BlockConstants& block = constants.block;
     const int ctrl1Ramp = constants.ctrl1Ramp;
     const int ctrl2Ramp = constants.ctrl2Ramp;

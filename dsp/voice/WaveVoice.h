@@ -122,6 +122,7 @@ public:
 private:
     float parameter(int index) const noexcept { return parameters[index]; }
     bool anyEnvelopeActive() const noexcept;
+    void applyVoiceCount(int n) noexcept;
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
