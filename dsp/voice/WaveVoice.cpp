@@ -152,6 +152,8 @@ struct WaveVoice::ParameterConstants
     int ctrl2Ramp = 0;
     int bendRange = 0;
     int voiceCount = 1;
+    float bodyGain = 1.0f;
+    float bodyFrequencyLimit = highestBodyFrequency;
 };
 
 // What one unison layer carries through a block.
@@ -467,6 +469,10 @@ void WaveVoice::makeParameterConstants(std::uint32_t serial) noexcept
     constants.ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
     constants.bendRange = roundedParameter(parameter(P::pitchBendRange), -128, 128, 0);
     constants.voiceCount = roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1);
+    constants.bodyGain =
+        std::exp((bodyRangeDecibels * parameter(P::body) - bodyOffsetDecibels) * decibelsToNepers);
+    constants.bodyFrequencyLimit =
+        std::min(highestBodyFrequency, static_cast<float>(maxCornerFraction * rate));
     const auto sampleRate = static_cast<float>(rate);
 
     BlockConstants& block = constants.block;
@@ -805,22 +811,6 @@ void WaveVoice::setBodyCoefficients(float b0, float b1, float b2, float a1, floa
          joinLowHalves(Float4(a2), breath[4])});
 }
 
-float WaveVoice::bodyGainNow() noexcept
-{
-    const float body = parameter(P::body);
-    if (!(body == bodyParameter))
-    {
-        bodyParameter = body;
-        bodyGainForParameter = std::exp((bodyRangeDecibels * body - bodyOffsetDecibels) * decibelsToNepers);
-    }
-    return bodyGainForParameter;
-}
-
-float WaveVoice::bodyFrequencyLimit() const noexcept
-{
-    return std::min(highestBodyFrequency, static_cast<float>(maxCornerFraction * rate));
-}
-
 void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSample) noexcept
 {
     // The voices whose first sample needs a new design, as applyBodyAndBreath would find them, four to
@@ -856,8 +846,9 @@ void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSampl
     for (int v = 0; v < count; ++v)
     {
         WaveVoice& voice = *voices[v];
-        const float gain = voice.bodyGainNow();
-        const float limit = voice.bodyFrequencyLimit();
+        const ParameterConstants& constants = *voice.parameterConstants;
+        const float gain = constants.bodyGain;
+        const float limit = constants.bodyFrequencyLimit;
         const float f = voice.frequencyBuffer[startSample];
         const float frequency = f < limit ? f : limit;
         const bool designStillHolds = gain == voice.bodyDesignGain && voice.rate == voice.bodyDesignRate;
@@ -877,7 +868,8 @@ void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSampl
 
 void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
 {
-    const float bodyGain = bodyGainNow();
+    const ParameterConstants& constants = *parameterConstants;
+    const float bodyGain = constants.bodyGain;
     const Float4 sampleRate(static_cast<float>(rate));
     const Float4 q(bodyQ);
     const Float4 gain(bodyGain);
@@ -890,7 +882,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     // call designs the peaks of four coming samples, one per lane.
     const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
     float lastFrequency = designStillHolds ? bodyDesignFrequency : std::nanf("");
-    const float bodyLimit = bodyFrequencyLimit();
+    const float bodyLimit = constants.bodyFrequencyLimit;
     const auto bodyFrequencyAt = [&](int i) noexcept
     {
         const float f = frequencyBuffer[std::min(i, end - 1)];

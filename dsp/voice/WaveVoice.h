@@ -166,8 +166,6 @@ private:
     // The parameter constants for the parameters and rate of now, under the synthesiser's serial.
     void makeParameterConstants(std::uint32_t serial) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
-    float bodyGainNow() noexcept;
-    float bodyFrequencyLimit() const noexcept;
     // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
     void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;
 
@@ -207,14 +205,13 @@ private:
     // The breath filter's b0, b1, b2, a1, a2, each in lane 0 of its own Float4, ready to join the body's.
     Float4 breathCoefficients[5];
     // What the body filter's coefficients were designed for, so a block that starts at the same
-    // frequency does not design them again; and the block constants of the last block with their
-    // inputs. Small host blocks would otherwise repeat this work every few samples.
+    // frequency does not design them again, and the bend ratio with its inputs. Small host blocks
+    // would otherwise repeat this work every few samples.
     float bodyDesignFrequency = std::nanf(""), bodyDesignGain = std::nanf("");
     double bodyDesignRate = 0.0;
     // A body design made by designBodies for the block's first sample: b0, b1, b2, a1, a2.
     bool bodyPredesigned = false;
     float bodyPredesign[5]{};
-    float bodyParameter = std::nanf(""), bodyGainForParameter = 0.0f;
     float ratioBend = std::nanf(""), ratioSemitones = std::nanf(""), ratioForBend = 1.0f;
     bool released = false;
     float pitchBend = 0.0f;
