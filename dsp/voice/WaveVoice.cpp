@@ -866,8 +866,58 @@ void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSampl
         designWaiting();
 }
 
+void WaveVoice::applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, int i) noexcept
+{
+    // The block loop below for a single sample, without its look-ahead.
+    const ParameterConstants& constants = *parameterConstants;
+    const float bodyGain = constants.bodyGain;
+    const float f = frequencyBuffer[i];
+    const float bodyFrequency = f < constants.bodyFrequencyLimit ? f : constants.bodyFrequencyLimit;
+
+    RandomState::Words random = moduleRandomState().getWords();
+    const float noise =
+        bodyAndBreathFilter
+            .processLanes(Float4(0.0f, 0.0f, random.nextBipolar(), 0.0f), Float4(0.0f, 0.0f, 1.0f, 0.0f))
+            .lane2();
+
+    const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
+    if (!(designStillHolds && bodyFrequency == bodyDesignFrequency))
+    {
+        if (bodyPredesigned)
+        {
+            setBodyCoefficients(bodyPredesign[0], bodyPredesign[1], bodyPredesign[2], bodyPredesign[3],
+                                bodyPredesign[4]);
+        }
+        else
+        {
+            const BiquadCoefficients c = makePeak(Float4(static_cast<float>(rate)), Float4(bodyFrequency),
+                                                  Float4(bodyQ), Float4(bodyGain));
+            setBodyCoefficients(c.b0.lane0(), c.b1.lane0(), c.b2.lane0(), c.a1.lane0(), c.a2.lane0());
+        }
+        bodyDesignFrequency = bodyFrequency;
+    }
+
+    const float* stereo = stereoBuffer.get();
+    Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
+    x = x + abs4(x) * breathNoiseDepth * noise;
+    const Float4 y = bodyAndBreathFilter.processLanes(x, Float4(1.0f, 1.0f, 0.0f, 0.0f));
+    output.getWritePointer(0)[i] += y.lane0();
+    output.getWritePointer(1)[i] += y.lane1();
+
+    moduleRandomState().setWords(random);
+    bodyPredesigned = false;
+    bodyDesignGain = bodyGain;
+    bodyDesignRate = rate;
+}
+
 void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
 {
+    if (end - start == 1)
+    {
+        applyBodyAndBreathToOneSample(output, start);
+        return;
+    }
+
     const ParameterConstants& constants = *parameterConstants;
     const float bodyGain = constants.bodyGain;
     const Float4 sampleRate(static_cast<float>(rate));

@@ -166,6 +166,7 @@ private:
     // The parameter constants for the parameters and rate of now, under the synthesiser's serial.
     void makeParameterConstants(std::uint32_t serial) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
+    void applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, int i) noexcept;
     // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
     void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;
 
