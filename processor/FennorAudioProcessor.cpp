@@ -3,6 +3,7 @@
 #include "processor/EditorFactory.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dsp/voice/WaveSound.h"
@@ -55,6 +56,15 @@ float cornerBelowNyquist(float hertz, double sampleRate) noexcept
     return (float)juce::jmin((double)hertz, maxCornerFraction * sampleRate);
 }
 
+// Equal down to the bit: a cache key for values derived from a float.
+bool sameBits(float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
 AppFolders makeAppFolders(const juce::File& dataFolder)
 {
     if (dataFolder == juce::File())
@@ -86,8 +96,11 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
         auto parameter = createHostParameter(i);
         parameters[(size_t)i] = parameter.get();
         addParameter(parameter.release());
-        parameterSnapshot[i] = getPlainParameterValue(i);
+        snapshotSources[(size_t)i] = normalisedValue(i);
+        parameterSnapshot[i] = plainValueFromNormalised(i, snapshotSources[(size_t)i]);
     }
+
+    synth.setParameterSerial(snapshotSerial);
 
     for (int lane = 0; lane < numLfoLanes; ++lane)
         setLfoShape(0, lane, false);
@@ -164,8 +177,22 @@ float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
 
 void FennorAudioProcessor::refreshParameterSnapshot() noexcept
 {
+    // Only a value the host moved is converted again: small host blocks refresh often.
+    bool changed = false;
     for (int i = 0; i < numParameters; ++i)
-        parameterSnapshot[i] = getPlainParameterValue(i);
+    {
+        const float value = normalisedValue(i);
+        if (!sameBits(value, snapshotSources[(size_t)i]))
+        {
+            snapshotSources[(size_t)i] = value;
+            parameterSnapshot[i] = plainValueFromNormalised(i, value);
+            changed = true;
+        }
+    }
+
+    // The voices make what follows from the parameters again only when the serial moves on.
+    if (changed)
+        synth.setParameterSerial(snapshotSerial = snapshotSerial == UINT32_MAX ? 1 : snapshotSerial + 1);
 }
 
 //==============================================================================
@@ -253,15 +280,24 @@ void FennorAudioProcessor::processOutputChain(float* left, float* right, int n) 
     outputChainPaused = false;
 
     const double rate = currentSampleRate;
-    const Float4 rate4((float)rate);
 
-    // Tone filters take new coefficients at each block; their states carry over.
-    const float airGain = (float)(0.1 + 0.9 * (double)parameterSnapshot[ParameterIndex::air]);
-    const float noseGain = decibelsToGain(12.0f * parameterSnapshot[ParameterIndex::nose] - 6.0f);
-    airFilter.setCoefficients(makeHighShelf(rate4, Float4(cornerBelowNyquist(airShelfHz, rate)),
-                                            Float4(airShelfQ), Float4(airGain)));
-    noseFilter.setCoefficients(
-        makePeak(rate4, Float4(cornerBelowNyquist(nosePeakHz, rate)), Float4(nosePeakQ), Float4(noseGain)));
+    // Tone filters take new coefficients at a block whose "Air", "Nose" or rate differ from those
+    // they were designed for; their states carry over.
+    const float air = parameterSnapshot[ParameterIndex::air];
+    const float nose = parameterSnapshot[ParameterIndex::nose];
+    if (!(sameBits(air, toneFilterAir) && sameBits(nose, toneFilterNose) && rate == toneFilterRate))
+    {
+        toneFilterAir = air;
+        toneFilterNose = nose;
+        toneFilterRate = rate;
+        const Float4 rate4((float)rate);
+        const float airGain = (float)(0.1 + 0.9 * (double)air);
+        const float noseGain = decibelsToGain(12.0f * nose - 6.0f);
+        airFilter.setCoefficients(makeHighShelf(rate4, Float4(cornerBelowNyquist(airShelfHz, rate)),
+                                                Float4(airShelfQ), Float4(airGain)));
+        noseFilter.setCoefficients(makePeak(rate4, Float4(cornerBelowNyquist(nosePeakHz, rate)),
+                                            Float4(nosePeakQ), Float4(noseGain)));
+    }
 
     const long voices = std::lround(parameterSnapshot[ParameterIndex::numVoices]);
     const float outputGain =

@@ -167,10 +167,16 @@ private:
     LinearSmoother roomLevelSmoother;
     WaveSynth synth;
     Biquad airFilter, noseFilter, lowPassFilter;
+    // What the air and nose filters were designed for (plain values, rate).
+    float toneFilterAir = std::nanf(""), toneFilterNose = std::nanf("");
+    double toneFilterRate = 0.0;
     LinearSmoother outputGainSmoother;
     bool outputChainPaused = false;
     int quietSamples = 0;
     ParameterSnapshot parameterSnapshot;
+    // The normalised values the snapshot holds the plain values of (NaN: none yet).
+    std::array<float, numParameters> snapshotSources;
+    std::uint32_t snapshotSerial = 1; // as the synthesiser passes it to the voices; never 0
     int stepCount = 0;
     int layerCount = 0;
     std::array<ScaledWaveletCopy, WaveletSets::numSlots> waveletCopies;

@@ -42,6 +42,13 @@ public:
     // n samples at once: sum[i] += weight * process(input[i]).
     void processAdding(const Float4* input, Float4* sum, const Float4& weight, int n) noexcept
     {
+        // A single sample takes the per-sample step, which needs none of the runs' set-up.
+        if (n == 1)
+        {
+            sum[0] += weight * process(input[0]);
+            return;
+        }
+
         int read[4];
         toIndices(readPos, read);
         const Float4 f = frac, g = oneMinusFrac, a = dampCoef, b = onePlusDampCoef, feedback = gain;
@@ -83,6 +90,16 @@ public:
     static void processBankAdding(DampedComb* combs, const Float4* input, Float4* sum, const Float4& weight,
                                   int n, LastTerm&& last) noexcept
     {
+        // A single sample takes the per-sample step, which needs none of the runs' set-up.
+        if (n == 1)
+        {
+            Float4 total;
+            for (int c = 0; c < count; ++c)
+                total += weight * combs[c].process(input[0]);
+            sum[0] = total + weight * last(0);
+            return;
+        }
+
         int reads[count][4];
         Float4 f[count], g[count], a[count], b[count], feedback[count], older[count], y[count];
         for (int c = 0; c < count; ++c)

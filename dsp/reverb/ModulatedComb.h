@@ -50,6 +50,13 @@ public:
     // n samples at once: sum[i] += weight * process(input[i]).
     void processAdding(const Float4* input, Float4* sum, const Float4& weight, int n) noexcept
     {
+        // A single sample takes the per-sample step, which needs none of the runs' set-up.
+        if (n == 1)
+        {
+            sum[0] += weight * process(input[0]);
+            return;
+        }
+
         int read[4];
         toIndices(readPos, read);
         const Float4 f = frac, g = oneMinusFrac, a = dampCoef, b = onePlusDampCoef, feedback = gain;

@@ -29,6 +29,13 @@ public:
     // n samples at once in the parallel form: output[i] = process(input[i]).
     void processBlock(const Float4* input, Float4* output, int n) noexcept
     {
+        // A single sample takes the per-sample step, which needs none of the runs' set-up.
+        if (n == 1)
+        {
+            output[0] = process(input[0]);
+            return;
+        }
+
         int read[4];
         toIndices(readPos, read);
         const Float4 f = frac, g = oneMinusFrac, c = coefficient, d = delay;

@@ -47,6 +47,13 @@ public:
     // n samples at once: results[i] = process(input[i]).
     void processBlock(const Float4* input, Float4* results, int n) noexcept
     {
+        // A single sample takes the per-sample step, which needs none of the runs' set-up.
+        if (n == 1)
+        {
+            results[0] = process(input[0]);
+            return;
+        }
+
         // Per-tap values in locals, which the line's writes cannot touch.
         int reads[maxTaps][4];
         Float4 fracs[maxTaps], oneMinusFracs[maxTaps], gains[maxTaps], olders[maxTaps];

@@ -1,8 +1,10 @@
 #include "dsp/voice/WaveSynth.h"
 
 #include "dsp/voice/LegatoVoice.h"
+#include "dsp/voice/WaveVoice.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace
 {
@@ -43,11 +45,6 @@ void WaveSynth::setControllerSource(int controller, int source) noexcept
 int WaveSynth::getControllerSource(int controller) const noexcept
 {
     return controllerAt(controller).source.load(std::memory_order_acquire);
-}
-
-float WaveSynth::getControllerValue(int controller) const noexcept
-{
-    return controllerAt(controller).value.load(std::memory_order_acquire);
 }
 
 void WaveSynth::setLearnSwitch(int controller, bool on) noexcept
@@ -184,6 +181,30 @@ void WaveSynth::renderPiece(juce::AudioBuffer<float>& output, const juce::MidiBu
     if (lastPiece)
         for (auto it = midi.findNextSamplePosition(endSample); it != midi.cend(); ++it)
             handleChannelEvent(*it);
+}
+
+void WaveSynth::renderVoices(juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const int count = voices.size();
+    bool twoPasses = numSamples == 1 && count <= maxStealableVoices;
+    for (int v = 0; twoPasses && v < count; ++v)
+        twoPasses = typeid(*voices.getUnchecked(v)) == typeid(WaveVoice);
+    if (!twoPasses)
+    {
+        juce::Synthesiser::renderVoices(output, startSample, numSamples);
+        return;
+    }
+
+    int sounding = 0;
+    for (int v = 0; v < count; ++v)
+    {
+        auto* voice = static_cast<WaveVoice*>(voices.getUnchecked(v));
+        if (voice->renderSignal(output, startSample, numSamples))
+            soundingVoices[static_cast<size_t>(sounding++)] = voice;
+    }
+    WaveVoice::designBodies(soundingVoices.data(), sounding, startSample);
+    for (int v = 0; v < sounding; ++v)
+        soundingVoices[static_cast<size_t>(v)]->finishBlock(output, startSample, numSamples);
 }
 
 void WaveSynth::handleChannelEvent(const juce::MidiMessageMetadata& metadata)

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 class LegatoVoice;
+class WaveVoice;
 
 // The instrument's synthesiser: JUCE's voice handling plus channel folding
 // (every channel message counts as channel 1), legato with a held-note stack,
@@ -68,7 +70,17 @@ public:
     // controller: 0 for "Ctrl1", 1 for "Ctrl2".
     void setControllerSource(int controller, int source) noexcept;
     int getControllerSource(int controller) const noexcept;
-    float getControllerValue(int controller) const noexcept;
+    float getControllerValue(int controller) const noexcept
+    {
+        jassert(controller >= 0 && controller < numControllers);
+        return (controller == 1 ? ctrl2 : ctrl1).value.load(std::memory_order_acquire);
+    }
+
+    // Audio thread: a count the owner of the voices' parameter values moves on whenever one of them
+    // changes, so a voice need not compare them all at every block. 0 (the start): the owner does
+    // not count, and each voice compares the values itself.
+    void setParameterSerial(std::uint32_t serial) noexcept { parameterSerial = serial; }
+    std::uint32_t getParameterSerial() const noexcept { return parameterSerial; }
 
     // The settings popup's learn switch: clears the learned mark and arms
     // (on) or disarms (off) learning for the controller.
@@ -88,6 +100,12 @@ public:
 
 protected:
     void handleMidiEvent(const juce::MidiMessage& message) override;
+
+    // One-sample blocks of WaveVoices run in two passes (see WaveVoice::renderSignal): the body filters
+    // of four voices are designed in one call instead of one call each. Other blocks, and voices of
+    // another kind, render as JUCE renders them.
+    void renderVoices(juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
 
     // JUCE's choice of voice (a note already on the key, then the oldest released voice, then the
     // oldest voice without a key down, sparing the lowest and highest held notes), made in a
@@ -122,6 +140,7 @@ private:
     Controller ctrl1{defaultCtrl1Source};
     Controller ctrl2{defaultCtrl2Source};
     std::atomic<bool> legatoEnabled{true};
+    std::uint32_t parameterSerial = 0;
 
     // Guarded by the synthesiser lock.
     int heldNoteCount = 0;
@@ -129,6 +148,7 @@ private:
     std::array<int, heldNoteCapacity> heldNotes{};
     int heldNoteSize = 0;
     mutable std::array<juce::SynthesiserVoice*, maxStealableVoices> stealCandidates{};
+    std::array<WaveVoice*, maxStealableVoices> soundingVoices{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveSynth)
 };

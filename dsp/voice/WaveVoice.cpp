@@ -59,7 +59,7 @@ constexpr float fluctuationKeepScale = 0.5f;
 constexpr float fluctuationKeepExponent = 0.3f;
 
 constexpr float highestDynamicsPosition = 0.999f;
-constexpr float bodyFrequencyLimit = 10000.0f;
+constexpr float highestBodyFrequency = 10000.0f;
 constexpr float bodyQ = 0.5f;
 constexpr float bodyRangeDecibels = 24.0f;
 constexpr float bodyOffsetDecibels = 12.0f;
@@ -139,6 +139,22 @@ struct WaveVoice::BlockConstants
     float ctrl2GainMod;
 };
 
+// The block constants that follow from the parameters and the rate alone, with the parameter values
+// and rate they were made from.
+struct WaveVoice::ParameterConstants
+{
+    std::array<float, P::numParameters> values{};
+    std::uint32_t serial = 0; // the synthesiser's parameter serial, when it counts
+    double rate = 0.0;        // 0 until made: no voice runs at that rate
+    BlockConstants block{};
+    int ctrl1Ramp = 0;
+    int ctrl2Ramp = 0;
+    int bendRange = 0;
+    int voiceCount = 1;
+    float bodyGain = 1.0f;
+    float bodyFrequencyLimit = highestBodyFrequency;
+};
+
 // What one unison layer carries through a block.
 struct WaveVoice::LayerState
 {
@@ -161,7 +177,8 @@ WaveVoice::WaveVoice(WaveSynth& owner)
     : synth(owner), bendRatioBuffer(allocateZeroedFloats(maxBlockSamples)),
       ctrl1Buffer(allocateZeroedFloats(maxBlockSamples)), ctrl2Buffer(allocateZeroedFloats(maxBlockSamples)),
       frequencyBuffer(allocateZeroedFloats(maxBlockSamples)),
-      stereoBuffer(allocateZeroedFloats(2 * maxBlockSamples))
+      stereoBuffer(allocateZeroedFloats(2 * maxBlockSamples)),
+      parameterConstants(std::make_unique<ParameterConstants>())
 {
     jassert(bendRatioBuffer != nullptr && ctrl1Buffer != nullptr && ctrl2Buffer != nullptr &&
             frequencyBuffer != nullptr && stereoBuffer != nullptr);
@@ -192,6 +209,7 @@ bool WaveVoice::setWaveletData(const WaveletStepMap* const* stepMapRef,
 
     stepMap = stepMapRef;
     parameters = parameterValues;
+    parameterConstants->rate = 0.0;
     stepCount = numSteps;
     layerCount = numLayers;
     lfoShapes = &shapes;
@@ -232,7 +250,11 @@ void WaveVoice::setCurrentPlaybackSampleRate(double newRate) noexcept
 
 void WaveVoice::applyVoiceCount() noexcept
 {
-    const int n = roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1);
+    applyVoiceCount(roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1));
+}
+
+void WaveVoice::applyVoiceCount(int n) noexcept
+{
     for (int j = n; j < unisonCount; ++j)
         envelopes[static_cast<size_t>(j)].switchOff();
     unisonCount = n;
@@ -435,35 +457,24 @@ void WaveVoice::changeLegatoNote(int midiNoteNumber, float velocity) noexcept
     }
 }
 
-void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+void WaveVoice::makeParameterConstants(std::uint32_t serial) noexcept
 {
-    jassert(startSample >= 0 && numSamples >= 0 && startSample + numSamples <= maxBlockSamples);
-    jassert(output.getNumChannels() >= 2);
+    ParameterConstants& constants = *parameterConstants;
+    std::copy(parameters, parameters + constants.values.size(), constants.values.begin());
+    constants.serial = serial;
+    constants.rate = rate;
 
-    if (unisonCount < 1 || !anyEnvelopeActive())
-        return;
-
-    // Out-of-contract calls render nothing rather than overrun the buffers.
-    if (!isBound() || output.getNumChannels() < 2 || startSample < 0 || numSamples <= 0 ||
-        startSample + numSamples > maxBlockSamples || startSample + numSamples > output.getNumSamples())
-        return;
-
-    const int start = startSample;
-    const int end = startSample + numSamples;
-    std::fill(stereoBuffer.get() + 2 * start, stereoBuffer.get() + 2 * end, 0.0f);
-
-    const int ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
-    const int ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
-    const float bendRangeValue = parameter(P::pitchBendRange);
-    if (!(bendRangeValue == bendRangeParameter))
-    {
-        bendRangeParameter = bendRangeValue;
-        bendRangeForParameter = roundedParameter(bendRangeValue, -128, 128, 0);
-    }
-    const int bendRange = bendRangeForParameter;
+    constants.ctrl1Ramp = sampleCount(static_cast<double>(parameter(P::ctrl1Attack)) * rate);
+    constants.ctrl2Ramp = sampleCount(static_cast<double>(parameter(P::ctrl2Attack)) * rate);
+    constants.bendRange = roundedParameter(parameter(P::pitchBendRange), -128, 128, 0);
+    constants.voiceCount = roundedParameter(parameter(P::numVoices), 1, maxUnisonLayers, 1);
+    constants.bodyGain =
+        std::exp((bodyRangeDecibels * parameter(P::body) - bodyOffsetDecibels) * decibelsToNepers);
+    constants.bodyFrequencyLimit =
+        std::min(highestBodyFrequency, static_cast<float>(maxCornerFraction * rate));
     const auto sampleRate = static_cast<float>(rate);
 
-    BlockConstants block;
+    BlockConstants& block = constants.block;
     block.lfoDepthPerCtrl1 = Float4(parameter(P::ctrl1ToPitchLfoRange), parameter(P::ctrl1ToVowelLfoRange),
                                     parameter(P::ctrl1ToDynamicsLfoRange), parameter(P::ctrl1ToGainLfoRange));
     block.lfoDepthBase = Float4(parameter(P::pitchLfoRange), parameter(P::vowelLfoRange),
@@ -472,27 +483,10 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
                                 parameter(P::dynamicsLfoRate), parameter(P::gainLfoRate)) /
                          sampleRate;
 
-    // The voice count follows "Num Voices" from this block on; a note whose
-    // only sounding layer was just dropped ends here, before any buffer is read.
-    applyVoiceCount();
-    if (!anyEnvelopeActive())
-    {
-        clearCurrentNote();
-        return;
-    }
-
     const float fluctuation = parameter(P::voiceFluctuation);
     block.speed =
         static_cast<float>(fluctuationSpeedScale * static_cast<double>(fluctuation) + fluctuationSpeedOffset);
-    if (!(fluctuation == keepFluctuation))
-    {
-        keepFluctuation = fluctuation;
-        keepForFluctuation = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
-    }
-    block.keep = keepForFluctuation;
-    block.lfoTable = lfoShapes->getBlockTable();
-    const WaveletStepMap* map = *stepMap;
-    block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
+    block.keep = std::pow(1.0f - fluctuationKeepScale * fluctuation, fluctuationKeepExponent);
 
     block.pitchAdsrWeight = parameter(P::pitchAdsrWeight);
     const auto positionLanes = [](float vowelValue, float dynamicsValue) noexcept
@@ -507,6 +501,58 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     block.velocityGainMod = parameter(P::velocityGainMod);
     block.ctrl1GainMod = parameter(P::ctrl1GainMod);
     block.ctrl2GainMod = parameter(P::ctrl2GainMod);
+}
+
+void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    if (renderSignal(output, startSample, numSamples))
+        finishBlock(output, startSample, numSamples);
+}
+
+bool WaveVoice::renderSignal(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    jassert(startSample >= 0 && numSamples >= 0 && startSample + numSamples <= maxBlockSamples);
+    jassert(output.getNumChannels() >= 2);
+
+    if (unisonCount < 1 || !anyEnvelopeActive())
+        return false;
+
+    // Out-of-contract calls render nothing rather than overrun the buffers.
+    if (!isBound() || output.getNumChannels() < 2 || startSample < 0 || numSamples <= 0 ||
+        startSample + numSamples > maxBlockSamples || startSample + numSamples > output.getNumSamples())
+        return false;
+
+    const int start = startSample;
+    const int end = startSample + numSamples;
+    float* const stereo = stereoBuffer.get();
+    if (numSamples == 1)
+        stereo[2 * start] = stereo[2 * start + 1] = 0.0f; // a call to memset costs more
+    else
+        std::fill(stereo + 2 * start, stereo + 2 * end, 0.0f);
+
+    ParameterConstants& constants = *parameterConstants;
+    const std::uint32_t serial = synth.getParameterSerial();
+    const bool parametersHeld = serial != 0 ? serial == constants.serial
+                                            : std::memcmp(parameters, constants.values.data(),
+                                                          sizeof(float) * constants.values.size()) == 0;
+    if (rate != constants.rate || !parametersHeld)
+        makeParameterConstants(serial);
+
+    // The voice count follows "Num Voices" from this block on; a note whose
+    // only sounding layer was just dropped ends here, before any buffer is read.
+    applyVoiceCount(constants.voiceCount);
+    if (!anyEnvelopeActive())
+    {
+        clearCurrentNote();
+        return false;
+    }
+    BlockConstants& block = constants.block;
+    const int ctrl1Ramp = constants.ctrl1Ramp;
+    const int ctrl2Ramp = constants.ctrl2Ramp;
+    const int bendRange = constants.bendRange;
+    block.lfoTable = lfoShapes->getBlockTable();
+    const WaveletStepMap* map = *stepMap;
+    block.stepMapEntries = map != nullptr ? map->entries.data() : nullptr;
 
     ctrl1Smoother.setRampLength(ctrl1Ramp);
     ctrl1Smoother.setTarget(synth.getControllerValue(0));
@@ -538,8 +584,12 @@ void WaveVoice::renderNextBlock(juce::AudioBuffer<float>& output, int startSampl
     }
 
     renderLayers(start, end, block);
+    return true;
+}
 
-    applyBodyAndBreath(output, start, end);
+void WaveVoice::finishBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    applyBodyAndBreath(output, startSample, startSample + numSamples);
 
     if (!anyEnvelopeActive())
         clearCurrentNote();
@@ -1112,15 +1162,115 @@ void WaveVoice::setBodyCoefficients(float b0, float b1, float b2, float a1, floa
          joinLowHalves(Float4(a2), breath[4])});
 }
 
+void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSample) noexcept
+{
+    // The voices whose first sample needs a new design, as applyBodyAndBreath would find them, four to
+    // a call: the design is lane-wise, so a lane's result does not depend on the others.
+    WaveVoice* waiting[4];
+    alignas(16) float rates[4], frequencies[4], gains[4];
+    int n = 0;
+    const auto designWaiting = [&]() noexcept
+    {
+        for (int k = n; k < 4; ++k)
+        {
+            rates[k] = rates[0];
+            frequencies[k] = frequencies[0];
+            gains[k] = gains[0];
+        }
+        const BiquadCoefficients c =
+            makePeak(Float4::load(rates), Float4::load(frequencies), Float4(bodyQ), Float4::load(gains));
+        alignas(16) float designed[5][4];
+        c.b0.store(designed[0]);
+        c.b1.store(designed[1]);
+        c.b2.store(designed[2]);
+        c.a1.store(designed[3]);
+        c.a2.store(designed[4]);
+        for (int k = 0; k < n; ++k)
+        {
+            for (int j = 0; j < 5; ++j)
+                waiting[k]->bodyPredesign[j] = designed[j][k];
+            waiting[k]->bodyPredesigned = true;
+        }
+        n = 0;
+    };
+
+    for (int v = 0; v < count; ++v)
+    {
+        WaveVoice& voice = *voices[v];
+        const ParameterConstants& constants = *voice.parameterConstants;
+        const float gain = constants.bodyGain;
+        const float limit = constants.bodyFrequencyLimit;
+        const float f = voice.frequencyBuffer[startSample];
+        const float frequency = f < limit ? f : limit;
+        const bool designStillHolds = gain == voice.bodyDesignGain && voice.rate == voice.bodyDesignRate;
+        if (designStillHolds && frequency == voice.bodyDesignFrequency)
+            continue;
+
+        waiting[n] = &voice;
+        rates[n] = static_cast<float>(voice.rate);
+        frequencies[n] = frequency;
+        gains[n] = gain;
+        if (++n == 4)
+            designWaiting();
+    }
+    if (n > 0)
+        designWaiting();
+}
+
+void WaveVoice::applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, int i) noexcept
+{
+    // The block loop below for a single sample, without its look-ahead.
+    const ParameterConstants& constants = *parameterConstants;
+    const float bodyGain = constants.bodyGain;
+    const float f = frequencyBuffer[i];
+    const float bodyFrequency = f < constants.bodyFrequencyLimit ? f : constants.bodyFrequencyLimit;
+
+    RandomState::Words random = moduleRandomState().getWords();
+    const float noise =
+        bodyAndBreathFilter
+            .processLanes(Float4(0.0f, 0.0f, random.nextBipolar(), 0.0f), Float4(0.0f, 0.0f, 1.0f, 0.0f))
+            .lane2();
+
+    const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
+    if (!(designStillHolds && bodyFrequency == bodyDesignFrequency))
+    {
+        if (bodyPredesigned)
+        {
+            setBodyCoefficients(bodyPredesign[0], bodyPredesign[1], bodyPredesign[2], bodyPredesign[3],
+                                bodyPredesign[4]);
+        }
+        else
+        {
+            const BiquadCoefficients c = makePeak(Float4(static_cast<float>(rate)), Float4(bodyFrequency),
+                                                  Float4(bodyQ), Float4(bodyGain));
+            setBodyCoefficients(c.b0.lane0(), c.b1.lane0(), c.b2.lane0(), c.a1.lane0(), c.a2.lane0());
+        }
+        bodyDesignFrequency = bodyFrequency;
+    }
+
+    const float* stereo = stereoBuffer.get();
+    Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
+    x = x + abs4(x) * breathNoiseDepth * noise;
+    const Float4 y = bodyAndBreathFilter.processLanes(x, Float4(1.0f, 1.0f, 0.0f, 0.0f));
+    output.getWritePointer(0)[i] += y.lane0();
+    output.getWritePointer(1)[i] += y.lane1();
+
+    moduleRandomState().setWords(random);
+    bodyPredesigned = false;
+    bodyDesignGain = bodyGain;
+    bodyDesignRate = rate;
+}
+
 void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept
 {
-    const float body = parameter(P::body);
-    if (!(body == bodyParameter))
+    if (end - start == 1)
     {
-        bodyParameter = body;
-        bodyGainForParameter = std::exp((bodyRangeDecibels * body - bodyOffsetDecibels) * decibelsToNepers);
+        applyBodyAndBreathToOneSample(output, start);
+        return;
     }
-    const float bodyGain = bodyGainForParameter;
+
+    const ParameterConstants& constants = *parameterConstants;
+    const float bodyGain = constants.bodyGain;
     const Float4 sampleRate(static_cast<float>(rate));
     const Float4 q(bodyQ);
     const Float4 gain(bodyGain);
@@ -1133,7 +1283,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     // call designs the peaks of four coming samples, one per lane.
     const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
     float lastFrequency = designStillHolds ? bodyDesignFrequency : std::nanf("");
-    const float bodyLimit = std::min(bodyFrequencyLimit, static_cast<float>(maxCornerFraction * rate));
+    const float bodyLimit = constants.bodyFrequencyLimit;
     const auto bodyFrequencyAt = [&](int i) noexcept
     {
         const float f = frequencyBuffer[std::min(i, end - 1)];
@@ -1155,21 +1305,29 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         if (bodyFrequency != lastFrequency)
         {
             lastFrequency = bodyFrequency;
-            if (i < designedFrom || i >= designedFrom + 4)
+            if (bodyPredesigned && i == start)
             {
-                designedFrom = i;
-                const Float4 frequencies(bodyFrequency, bodyFrequencyAt(i + 1), bodyFrequencyAt(i + 2),
-                                         bodyFrequencyAt(i + 3));
-                const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
-                c.b0.store(designed[0]);
-                c.b1.store(designed[1]);
-                c.b2.store(designed[2]);
-                c.a1.store(designed[3]);
-                c.a2.store(designed[4]);
+                setBodyCoefficients(bodyPredesign[0], bodyPredesign[1], bodyPredesign[2], bodyPredesign[3],
+                                    bodyPredesign[4]);
             }
-            const int lane = i - designedFrom;
-            setBodyCoefficients(designed[0][lane], designed[1][lane], designed[2][lane], designed[3][lane],
-                                designed[4][lane]);
+            else
+            {
+                if (i < designedFrom || i >= designedFrom + 4)
+                {
+                    designedFrom = i;
+                    const Float4 frequencies(bodyFrequency, bodyFrequencyAt(i + 1), bodyFrequencyAt(i + 2),
+                                             bodyFrequencyAt(i + 3));
+                    const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
+                    c.b0.store(designed[0]);
+                    c.b1.store(designed[1]);
+                    c.b2.store(designed[2]);
+                    c.a1.store(designed[3]);
+                    c.a2.store(designed[4]);
+                }
+                const int lane = i - designedFrom;
+                setBodyCoefficients(designed[0][lane], designed[1][lane], designed[2][lane],
+                                    designed[3][lane], designed[4][lane]);
+            }
         }
 
         Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
@@ -1189,6 +1347,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         right[i] += y.lane1();
     }
     moduleRandomState().setWords(random);
+    bodyPredesigned = false;
     bodyDesignFrequency = lastFrequency;
     bodyDesignGain = bodyGain;
     bodyDesignRate = rate;

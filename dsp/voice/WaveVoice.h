@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 class LfoShapeSet;
 class WaveSynth;
@@ -34,7 +36,7 @@ struct WaveletStepMap;
 // Every method runs on the audio thread inside the synthesiser's lock, except
 // construction, setWaveletData and the first setCurrentPlaybackSampleRate,
 // which the wavelet loader calls before adding the voice.
-class WaveVoice : public LegatoVoice
+class WaveVoice final : public LegatoVoice
 {
 public:
     // Work-buffer capacity: startSample + numSamples of a render may not
@@ -67,6 +69,16 @@ public:
     void controllerMoved(int, int) noexcept override {}
     void renderNextBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept override;
     using juce::SynthesiserVoice::renderNextBlock;
+
+    // renderNextBlock in two passes, so that the synthesiser can design the body filters of four voices
+    // in one call between them: renderSignal renders the layers and says whether the voice sounds in
+    // this block; designBodies designs, for the voices given, the body filters their first sample
+    // needs; finishBlock runs the body filter and adds the voice to the output. Called in that order
+    // for the same block, the voices' finishBlock calls in voice order, they give what renderNextBlock
+    // gives.
+    bool renderSignal(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    static void designBodies(WaveVoice* const* voices, int count, int startSample) noexcept;
+    void finishBlock(juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
 
     // A rate that is not positive and finite (a voice added before the first
     // activation gets 0) is taken as 44100 Hz, so nothing divides by zero.
@@ -110,10 +122,12 @@ public:
 private:
     float parameter(int index) const noexcept { return parameters[index]; }
     bool anyEnvelopeActive() const noexcept;
+    void applyVoiceCount(int n) noexcept;
     bool isBound() const noexcept { return stepCount > 0; }
 
     struct BlockConstants;
     struct LayerState;
+    struct ParameterConstants;
 
     // Both layers' inputs, paired lane by lane for the two-layer loop.
     struct PairInputs;
@@ -160,7 +174,10 @@ private:
     PairInputs nextPairInputs(LayerState& a, LayerState& b, int i, const BlockConstants& block) noexcept;
     template <bool steady>
     void renderLayerSample(LayerState& layer, int i, const BlockConstants& block) noexcept;
+    // The parameter constants for the parameters and rate of now, under the synthesiser's serial.
+    void makeParameterConstants(std::uint32_t serial) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
+    void applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, int i) noexcept;
     // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
     void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;
 
@@ -185,6 +202,9 @@ private:
     AlignedArray<float> ctrl2Buffer;
     AlignedArray<float> frequencyBuffer;
     AlignedArray<float> stereoBuffer; // left, right pairs
+    // Made again only when a parameter or the rate changes: small host blocks would otherwise repeat
+    // them every few samples.
+    std::unique_ptr<ParameterConstants> parameterConstants;
 
     bool panToggle = false;
     int legatoNote = -1;
@@ -197,15 +217,14 @@ private:
     // The breath filter's b0, b1, b2, a1, a2, each in lane 0 of its own Float4, ready to join the body's.
     Float4 breathCoefficients[5];
     // What the body filter's coefficients were designed for, so a block that starts at the same
-    // frequency does not design them again; and the block constants of the last block with their
-    // inputs. Small host blocks would otherwise repeat this work every few samples.
+    // frequency does not design them again, and the bend ratio with its inputs. Small host blocks
+    // would otherwise repeat this work every few samples.
     float bodyDesignFrequency = std::nanf(""), bodyDesignGain = std::nanf("");
     double bodyDesignRate = 0.0;
-    float keepFluctuation = std::nanf(""), keepForFluctuation = 0.0f;
-    float bodyParameter = std::nanf(""), bodyGainForParameter = 0.0f;
+    // A body design made by designBodies for the block's first sample: b0, b1, b2, a1, a2.
+    bool bodyPredesigned = false;
+    float bodyPredesign[5]{};
     float ratioBend = std::nanf(""), ratioSemitones = std::nanf(""), ratioForBend = 1.0f;
-    float bendRangeParameter = std::nanf("");
-    int bendRangeForParameter = 0;
     bool released = false;
     float pitchBend = 0.0f;
     int stepCount = 0;

@@ -511,10 +511,13 @@ TEST(ReverbBlocks, CombBankBlocksMatchSampleBySample)
         single[i] = weight * perSample[0].process(input[i]);
         swept[i] = weight * modulatedPerSample.process(input[i]);
     }
-    for (start = 0; start < length; start += 50)
+    start = 0;
+    for (int b = 0; start < length; ++b)
     {
-        blocked[0].processAdding(input.data() + start, singleBlocked.data() + start, weight, 50);
-        modulatedBlocked.processAdding(input.data() + start, sweptBlocked.data() + start, weight, 50);
+        const int n = std::min(blockLengths[b % 6], length - start);
+        blocked[0].processAdding(input.data() + start, singleBlocked.data() + start, weight, n);
+        modulatedBlocked.processAdding(input.data() + start, sweptBlocked.data() + start, weight, n);
+        start += n;
     }
     expectIdentical(single, singleBlocked);
     expectIdentical(swept, sweptBlocked);

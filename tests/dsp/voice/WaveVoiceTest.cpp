@@ -833,6 +833,109 @@ TEST(WaveVoiceBlockTest, BlockSizeDoesNotChangeASingleSample)
     }
 }
 
+// The voice keeps what follows from the parameters between blocks; a changed parameter must still reach
+// the next block, whether the synthesiser counts parameter changes (as the processor's does) or not.
+TEST(WaveVoiceParameterChanges, TakeEffectAtTheNextBlockWithOrWithoutASerial)
+{
+    constexpr int changeAt = 4096;
+    constexpr int length = 6144;
+    const auto render = [](bool counting, int block, bool change)
+    {
+        VoiceTestRig rig;
+        rig.synth.setCurrentPlaybackSampleRate(sampleRate);
+        if (counting)
+            rig.synth.setParameterSerial(1);
+        rig.parameter(P::velocityGainMod) = 0.0f;
+        rig.parameter(P::pitchLfoRange) = 0.02f;
+        rig.addVoice();
+        moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
+        rig.synth.noteOn(1, 64, 0.8f);
+
+        Rendered out;
+        juce::AudioBuffer<float> buffer(2, block);
+        const juce::MidiBuffer midi;
+        for (int done = 0; done < length; done += block)
+        {
+            if (done == changeAt && change)
+            {
+                rig.parameter(P::velocityGainMod) = 0.5f;
+                rig.parameter(P::pitchLfoRate) *= 2.0f;
+                if (counting)
+                    rig.synth.setParameterSerial(2);
+            }
+            buffer.clear();
+            rig.render(buffer, midi, 0, block);
+            out.left.insert(out.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+        }
+        return out;
+    };
+
+    for (const bool counting : {false, true})
+    {
+        for (const int block : {1, 16})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "serial " << (counting ? "counting" : "0") << ", block " << block);
+            const Rendered steady = render(counting, block, false);
+            const Rendered changed = render(counting, block, true);
+            ASSERT_GT(steady.peak(steady.left, changeAt), 0.01);
+            EXPECT_EQ(std::memcmp(steady.left.data(), changed.left.data(), sizeof(float) * changeAt), 0);
+            EXPECT_NE(steady.left[changeAt], changed.left[changeAt]) << "the change missed its first sample";
+        }
+    }
+}
+
+// At one-sample blocks the synthesiser renders its voices in two passes, designing the body filters of
+// four voices per call; the sum must be the one each voice gives rendered whole, in turn.
+TEST(WaveVoiceOneSampleBlocks, SoundAsTheVoicesRenderedOneAfterAnother)
+{
+    constexpr int voices = 6; // one group of four designs and a part group
+    constexpr int length = 2048;
+    const auto render = [](bool throughSynth)
+    {
+        VoiceTestRig rig;
+        rig.synth.setCurrentPlaybackSampleRate(sampleRate);
+        rig.parameter(P::voiceRandomness) = 0.5f;
+        rig.parameter(P::pitchLfoRange) = 0.05f;
+        rig.parameter(P::body) = 0.8f;
+        for (int v = 0; v < voices; ++v)
+            rig.addVoice();
+        moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
+        for (int v = 0; v < voices; ++v)
+            rig.synth.noteOn(1, 57 + 2 * v, 0.8f);
+
+        Rendered out;
+        juce::AudioBuffer<float> buffer(2, 1);
+        const juce::MidiBuffer midi;
+        for (int done = 0; done < length; ++done)
+        {
+            buffer.clear();
+            if (throughSynth)
+            {
+                rig.render(buffer, midi, 0, 1);
+            }
+            else
+            {
+                rig.shapes.beginBlock();
+                for (int v = 0; v < rig.synth.getNumVoices(); ++v)
+                    rig.synth.getVoice(v)->renderNextBlock(buffer, 0, 1);
+            }
+            out.left.push_back(buffer.getSample(0, 0));
+            out.right.push_back(buffer.getSample(1, 0));
+        }
+        return out;
+    };
+
+    const Rendered inTurn = render(false);
+    const Rendered twoPasses = render(true);
+    ASSERT_GT(inTurn.peak(inTurn.left, length / 2), 0.01);
+    for (size_t i = 0; i < inTurn.left.size(); ++i)
+    {
+        ASSERT_EQ(std::memcmp(&twoPasses.left[i], &inTurn.left[i], sizeof(float)), 0) << "sample " << i;
+        ASSERT_EQ(std::memcmp(&twoPasses.right[i], &inTurn.right[i], sizeof(float)), 0) << "sample " << i;
+    }
+}
+
 TEST_F(WaveVoiceTest, VoicesPlayOnlyTheirOwnSound)
 {
     addVoice();
