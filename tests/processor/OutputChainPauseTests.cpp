@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dsp/core/RandomSource.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
 namespace
@@ -72,16 +73,20 @@ TEST(ProcessorOutputChainPause, PausesOnlyOnceTheTailsAreInaudibleAndResumesAtTh
     // A note mid-block: what is left of the old tails stays inaudible up to its sample, then the
     // sound starts where a fresh instrument's does, with room and reverb at the same level.
     const int noteAt = 100;
+    // The reference note draws the same random values (unison detune and pan, breath noise): the module's
+    // generator otherwise depends on every test that ran before in this process.
+    const RandomState::Words generatorBeforeTheNote = moduleRandomState().getWords();
     const auto resumed = rig.render(0.5, {{noteAt, juce::MidiMessage::noteOn(1, 67, (juce::uint8)100)}});
     EXPECT_FALSE(rig.processor->isOutputChainPaused());
     EXPECT_LT(peakOf(resumed, 0, noteAt), 1.0e-6f);
 
     ProcessorRig fresh({}, 48000.0, block);
     setLongLoudTails(*fresh.processor);
+    moduleRandomState().setWords(generatorBeforeTheNote);
     const auto reference = fresh.render(0.5, {{noteAt, juce::MidiMessage::noteOn(1, 67, (juce::uint8)100)}});
     EXPECT_EQ(firstAudibleSample(resumed), firstAudibleSample(reference));
     EXPECT_GE(firstAudibleSample(resumed), noteAt);
-    // Breath noise and modulation phases differ between the two instruments.
+    // The modulation phases differ between the two instruments.
     EXPECT_NEAR(rmsDecibels(resumed), rmsDecibels(reference), 1.0);
 }
 } // namespace
