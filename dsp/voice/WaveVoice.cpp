@@ -174,14 +174,10 @@ struct WaveVoice::LayerState
 };
 
 WaveVoice::WaveVoice(WaveSynth& owner)
-    : synth(owner), bendRatioBuffer(allocateZeroedFloats(maxBlockSamples)),
-      ctrl1Buffer(allocateZeroedFloats(maxBlockSamples)), ctrl2Buffer(allocateZeroedFloats(maxBlockSamples)),
-      frequencyBuffer(allocateZeroedFloats(maxBlockSamples)),
-      stereoBuffer(allocateZeroedFloats(2 * maxBlockSamples)),
+    : synth(owner), sampleScratch(allocateZeroedFloats(scratchStride * maxBlockSamples)),
       parameterConstants(std::make_unique<ParameterConstants>())
 {
-    jassert(bendRatioBuffer != nullptr && ctrl1Buffer != nullptr && ctrl2Buffer != nullptr &&
-            frequencyBuffer != nullptr && stereoBuffer != nullptr);
+    jassert(sampleScratch != nullptr);
     masterPlayers[0] = &players[0];
     masterPlayers[1] = &players[1];
 }
@@ -524,12 +520,6 @@ bool WaveVoice::renderSignal(juce::AudioBuffer<float>& output, int startSample, 
 
     const int start = startSample;
     const int end = startSample + numSamples;
-    float* const stereo = stereoBuffer.get();
-    if (numSamples == 1)
-        stereo[2 * start] = stereo[2 * start + 1] = 0.0f; // a call to memset costs more
-    else
-        std::fill(stereo + 2 * start, stereo + 2 * end, 0.0f);
-
     ParameterConstants& constants = *parameterConstants;
     const std::uint32_t serial = synth.getParameterSerial();
     const bool parametersHeld = serial != 0 ? serial == constants.serial
@@ -578,9 +568,11 @@ bool WaveVoice::renderSignal(juce::AudioBuffer<float>& output, int startSample, 
             lastBend = b;
             lastRatio = std::pow(2.0f, b * bendSemitones / semitonesPerOctave);
         }
-        bendRatioBuffer[i] = lastRatio;
-        ctrl1Buffer[i] = ctrl1Smoother.next();
-        ctrl2Buffer[i] = ctrl2Smoother.next();
+        float* const scratch = scratchAt(i);
+        scratch[bendRatioSlot] = lastRatio;
+        scratch[ctrl1Slot] = ctrl1Smoother.next();
+        scratch[ctrl2Slot] = ctrl2Smoother.next();
+        scratch[stereoSlot] = scratch[stereoSlot + 1] = 0.0f; // the layers add into it
     }
 
     renderLayers(start, end, block);
@@ -600,8 +592,9 @@ forcedinline WaveVoice::SampleInputs WaveVoice::nextInputs(LayerState& layer, in
 {
     Float4 e;
     layer.envelope->getNextSample(e);
-    const float c1 = ctrl1Buffer[i];
-    const float c2 = ctrl2Buffer[i];
+    const float* const scratch = scratchAt(i);
+    const float c1 = scratch[ctrl1Slot];
+    const float c2 = scratch[ctrl2Slot];
     const float vel = layer.velocity->next();
     const float glide = layer.glide->next();
 
@@ -612,7 +605,7 @@ forcedinline WaveVoice::SampleInputs WaveVoice::nextInputs(LayerState& layer, in
     in.velocityPositions = vel * block.velocityPositionMod;
     in.ctrl1Positions = c1 * block.ctrl1PositionMod;
     in.ctrl2Positions = c2 * block.ctrl2PositionMod;
-    in.pitchQuotient = glide * bendRatioBuffer[i] / layer.master->stepFrequency;
+    in.pitchQuotient = glide * scratch[bendRatioSlot] / layer.master->stepFrequency;
     in.pitchEnvelope = 1.0f + (1.0f - e.lane1()) * block.pitchAdsrWeight;
     in.gain = modulationGain(block.velocityGainMod, vel) * modulationGain(block.ctrl1GainMod, c1) *
               modulationGain(block.ctrl2GainMod, c2);
@@ -626,7 +619,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const int masterRecords = master.recordCount;
     const float lastStep = static_cast<float>(stepCount - 1);
     constexpr int lastMapIndex = WaveletStepMap::size - 1;
-    float* stereo = stereoBuffer.get();
+    float* const scratch = scratchAt(i);
 
     SampleInputs stepped;
     if constexpr (!steady)
@@ -642,7 +635,7 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     // Pitch: glide x bend x pitch LFO x pitch envelope.
     const float ratio = in.pitchQuotient * (1.0f + lfo[0]) * in.pitchEnvelope;
     const float f = master.stepFrequency * ratio;
-    frequencyBuffer[i] = f;
+    scratch[frequencySlot] = f;
 
     // Vowel and dynamics: each contribution saturates on its own.
 #if TOVI_FLOAT4_SSE2
@@ -708,8 +701,8 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
     const float mix = lowMix * (1.0f - layerFrac) + highMix * layerFrac;
 
     const float s = in.envelope.lane0() * mix * (1.0f - lfo[3]) * in.gain;
-    stereo[2 * i] += s * layer.left;
-    stereo[2 * i + 1] += s * layer.right;
+    scratch[stereoSlot] += s * layer.left;
+    scratch[stereoSlot + 1] += s * layer.right;
 }
 
 #if TOVI_FLOAT4_SSE2
@@ -752,8 +745,9 @@ forcedinline WaveVoice::PairInputs WaveVoice::nextPairInputs(LayerState& a, Laye
     Float4 envelopeA, envelopeB;
     a.envelope->getNextSample(envelopeA);
     b.envelope->getNextSample(envelopeB);
-    const float c1 = ctrl1Buffer[i];
-    const float c2 = ctrl2Buffer[i];
+    const float* const scratch = scratchAt(i);
+    const float c1 = scratch[ctrl1Slot];
+    const float c2 = scratch[ctrl2Slot];
     const float velocityA = a.velocity->next();
     const float glideA = a.glide->next();
     const float velocityB = b.velocity->next();
@@ -767,8 +761,8 @@ forcedinline WaveVoice::PairInputs WaveVoice::nextPairInputs(LayerState& a, Laye
     PairInputs in;
     in.lfoDepthA = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
     in.lfoDepthB = in.lfoDepthA;
-    in.pitchQuotient =
-        pair(glideA, glideB) * bendRatioBuffer[i] / pair(a.master->stepFrequency, b.master->stepFrequency);
+    in.pitchQuotient = pair(glideA, glideB) * scratch[bendRatioSlot] /
+                       pair(a.master->stepFrequency, b.master->stepFrequency);
     const Float4 envelopes(_mm_unpacklo_ps(envelopeA.v, envelopeB.v)); // gain a, gain b, pitch a, pitch b
     in.pitchEnvelope =
         1.0f + (1.0f - Float4(_mm_movehl_ps(envelopes.v, envelopes.v))) * block.pitchAdsrWeight;
@@ -847,9 +841,8 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
     const Float4 lastStepLanes(lastStep);
     constexpr int lastMapIndex = WaveletStepMap::size - 1;
     const float* stepMapEntries = block.stepMapEntries;
-    float* stereo = stereoBuffer.get();
     // Held in locals: the buffer writes could otherwise be taken to change them.
-    float* frequencies = frequencyBuffer.get();
+    float* const scratchBase = sampleScratch.get();
     ReadChoice& choiceA = *a.choice;
     ReadChoice& choiceB = *b.choice;
     Float4 lfoPhaseA = a.phase;
@@ -892,7 +885,8 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
         const Float4 pitchLfo(_mm_unpacklo_ps(lfoA.v, lfoB.v));
         const Float4 ratio = in.pitchQuotient * (1.0f + pitchLfo) * in.pitchEnvelope;
         const Float4 f = stepFrequencies * ratio;
-        frequencies[i] = f.lane1();
+        float* const scratch = scratchBase + scratchStride * i;
+        scratch[frequencySlot] = f.lane1();
 
         // Vowel and dynamics: each contribution saturates on its own.
         const Float4 lfoPositions(_mm_shuffle_ps(lfoA.v, lfoB.v, _MM_SHUFFLE(2, 1, 2, 1)));
@@ -1033,10 +1027,11 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
         const Float4 gainLfo(_mm_movehl_ps(lfoHigh, lfoHigh));
         const Float4 s = in.envelope * mix * (1.0f - gainLfo) * in.gain;
         const Float4 panned = Float4(_mm_unpacklo_ps(s.v, s.v)) * pans; // a left, a right, b left, b right
-        __m128 sum = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(stereo + 2 * i));
+        float* const stereo = scratch + stereoSlot;
+        __m128 sum = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(stereo));
         sum = _mm_add_ps(sum, panned.v);
         sum = _mm_add_ps(sum, _mm_movehl_ps(panned.v, panned.v));
-        _mm_storel_pi(reinterpret_cast<__m64*>(stereo + 2 * i), sum);
+        _mm_storel_pi(reinterpret_cast<__m64*>(stereo), sum);
     }
     a.phase = lfoPhaseA;
     b.phase = lfoPhaseB;
@@ -1200,7 +1195,7 @@ void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSampl
         const ParameterConstants& constants = *voice.parameterConstants;
         const float gain = constants.bodyGain;
         const float limit = constants.bodyFrequencyLimit;
-        const float f = voice.frequencyBuffer[startSample];
+        const float f = voice.scratchAt(startSample)[frequencySlot];
         const float frequency = f < limit ? f : limit;
         const bool designStillHolds = gain == voice.bodyDesignGain && voice.rate == voice.bodyDesignRate;
         if (designStillHolds && frequency == voice.bodyDesignFrequency)
@@ -1222,7 +1217,8 @@ void WaveVoice::applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, 
     // The block loop below for a single sample, without its look-ahead.
     const ParameterConstants& constants = *parameterConstants;
     const float bodyGain = constants.bodyGain;
-    const float f = frequencyBuffer[i];
+    const float* const scratch = scratchAt(i);
+    const float f = scratch[frequencySlot];
     const float bodyFrequency = f < constants.bodyFrequencyLimit ? f : constants.bodyFrequencyLimit;
 
     RandomState::Words random = moduleRandomState().getWords();
@@ -1248,8 +1244,7 @@ void WaveVoice::applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, 
         bodyDesignFrequency = bodyFrequency;
     }
 
-    const float* stereo = stereoBuffer.get();
-    Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
+    Float4 x(scratch[stereoSlot], scratch[stereoSlot + 1], 0.0f, 0.0f);
     x = x + abs4(x) * breathNoiseDepth * noise;
     const Float4 y = bodyAndBreathFilter.processLanes(x, Float4(1.0f, 1.0f, 0.0f, 0.0f));
     output.getWritePointer(0)[i] += y.lane0();
@@ -1274,9 +1269,9 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     const Float4 sampleRate(static_cast<float>(rate));
     const Float4 q(bodyQ);
     const Float4 gain(bodyGain);
-    const float* stereo = stereoBuffer.get();
     float* left = output.getWritePointer(0);
     float* right = output.getWritePointer(1);
+    const float* const scratch = sampleScratch.get();
 
     // The peak is recomputed whenever the frequency moves (every sample
     // while anything modulates the pitch). The design is lane-wise, so one
@@ -1286,7 +1281,7 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     const float bodyLimit = constants.bodyFrequencyLimit;
     const auto bodyFrequencyAt = [&](int i) noexcept
     {
-        const float f = frequencyBuffer[std::min(i, end - 1)];
+        const float f = scratch[scratchStride * std::min(i, end - 1) + frequencySlot];
         return f < bodyLimit ? f : bodyLimit;
     };
     alignas(16) float designed[5][4];
@@ -1330,7 +1325,8 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
             }
         }
 
-        Float4 x(stereo[2 * i], stereo[2 * i + 1], 0.0f, 0.0f);
+        const float* const stereo = scratch + scratchStride * i + stereoSlot;
+        Float4 x(stereo[0], stereo[1], 0.0f, 0.0f);
         x = x + abs4(x) * breathNoiseDepth * noise;
         Float4 y;
         if (i + 1 < end)

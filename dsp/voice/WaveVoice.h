@@ -196,12 +196,18 @@ private:
     LinearSmoother ctrl1Smoother;
     LinearSmoother ctrl2Smoother;
 
-    // Zeroed at construction: a read of an entry no layer wrote stays finite.
-    AlignedArray<float> bendRatioBuffer;
-    AlignedArray<float> ctrl1Buffer;
-    AlignedArray<float> ctrl2Buffer;
-    AlignedArray<float> frequencyBuffer;
-    AlignedArray<float> stereoBuffer; // left, right pairs
+    // What a block passes from stage to stage, sample by sample: the bend ratio, ctrl1, ctrl2, the
+    // frequency and the stereo pair of a sample side by side in one line, so that a one-sample block
+    // touches one line where five buffers would take five. Zeroed at construction: a read of an entry
+    // no layer wrote stays finite.
+    static constexpr int scratchStride = 8;
+    static constexpr int bendRatioSlot = 0;
+    static constexpr int ctrl1Slot = 1;
+    static constexpr int ctrl2Slot = 2;
+    static constexpr int frequencySlot = 3;
+    static constexpr int stereoSlot = 4; // left, then right
+    AlignedArray<float> sampleScratch;
+    float* scratchAt(int i) const noexcept { return sampleScratch.get() + scratchStride * i; }
     // Made again only when a parameter or the rate changes: small host blocks would otherwise repeat
     // them every few samples.
     std::unique_ptr<ParameterConstants> parameterConstants;
