@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/core/ScopedDenormalFlush.h"
 #include "dsp/voice/WaveSound.h"
 #include "dsp/voice/WaveVoice.h"
 #include "processor/ReverbTones.h"
@@ -236,7 +237,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
 
 void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedDenormalFlush noDenormals;
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
