@@ -95,6 +95,7 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
     for (int i = 0; i < numParameters; ++i)
     {
         auto parameter = createHostParameter(i);
+        parameter->setChangeCounter(&parameterChanges);
         parameters[(size_t)i] = parameter.get();
         addParameter(parameter.release());
         snapshotSources[(size_t)i] = normalisedValue(i);
@@ -178,6 +179,13 @@ float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
 
 void FennorAudioProcessor::refreshParameterSnapshot() noexcept
 {
+    // Nothing to look at while no value has been set since the last look. The acquire pairs with the
+    // release after each value is stored, so a count seen here comes with the values stored before it.
+    const std::uint32_t changes = parameterChanges.load(std::memory_order_acquire);
+    if (changes == parameterChangesSeen)
+        return;
+    parameterChangesSeen = changes;
+
     // Only a value the host moved is converted again: small host blocks refresh often.
     bool changed = false;
     for (int i = 0; i < numParameters; ++i)
