@@ -63,6 +63,39 @@ void reverbEngine(benchmark::State& state)
     reportPerSample(state);
 }
 
+// The same 128 samples per iteration, taken in host blocks of state.range(1) samples: what short blocks
+// add to the steady cost.
+void reverbEngineInBlocks(benchmark::State& state)
+{
+    ReverbEngine engine(0.01f, 1.3f, 0.8f, 0.7f, 0.2f);
+    engine.setAlgorithm(static_cast<int>(state.range(0)));
+    engine.prepare(static_cast<float>(benchRate));
+    const int block = static_cast<int>(state.range(1));
+
+    const StereoNoise noise;
+    std::vector<float> left(benchBlock), right(benchBlock);
+
+    for (int b = 0; b < 64; ++b)
+    {
+        float* channels[2] = {left.data(), right.data()};
+        engine.process(channels, benchBlock, 2);
+    }
+
+    for (auto _ : state)
+    {
+        std::copy(noise.left.begin(), noise.left.end(), left.begin());
+        std::copy(noise.right.begin(), noise.right.end(), right.begin());
+        for (int start = 0; start < benchBlock; start += block)
+        {
+            float* channels[2] = {left.data() + start, right.data() + start};
+            engine.process(channels, std::min(block, benchBlock - start), 2);
+        }
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    reportPerSample(state);
+}
+
 void juceReverb(benchmark::State& state)
 {
     juce::Reverb reverb;
@@ -88,5 +121,10 @@ double fastest(const std::vector<double>& values)
 }
 
 BENCHMARK(reverbEngine)->Name("ReverbEngine/algorithm")->DenseRange(0, 2)->ComputeStatistics("min", fastest);
+BENCHMARK(reverbEngineInBlocks)
+    ->Name("ReverbEngineInBlocks")
+    ->ArgNames({"algorithm", "block"})
+    ->ArgsProduct({{0, 1, 2}, {1, 16, 128}})
+    ->ComputeStatistics("min", fastest);
 BENCHMARK(juceReverb)->Name("JuceReverb")->ComputeStatistics("min", fastest);
 } // namespace

@@ -19,6 +19,8 @@ void ExactFloatParameter::setValue(float newValue)
 {
     const float value = std::isfinite(newValue) ? juce::jlimit(0.0f, 1.0f, newValue) : defaultNormalisedValue;
     normalisedValue.store(value, std::memory_order_relaxed);
+    if (changeCounter != nullptr)
+        changeCounter->fetch_add(1, std::memory_order_release);
 }
 
 juce::String ExactFloatParameter::getText(float normalised, int maximumLength) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,6 +24,10 @@ public:
     void setValue(float newValue) override;
 
     float getDefaultValue() const override { return defaultNormalisedValue; }
+
+    // A counter that setValue bumps after storing each value, so that a reader of many parameters can
+    // tell that none has been set since it last looked. Set once, before the parameter is shared.
+    void setChangeCounter(std::atomic<std::uint32_t>* counter) noexcept { changeCounter = counter; }
     juce::String getText(float normalised, int maximumLength) const override;
     float getValueForText(const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
@@ -31,6 +36,7 @@ private:
     const juce::NormalisableRange<float> range;
     const float defaultNormalisedValue;
     std::atomic<float> normalisedValue;
+    std::atomic<std::uint32_t>* changeCounter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ExactFloatParameter)
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/core/ScopedDenormalFlush.h"
 #include "dsp/voice/WaveSound.h"
 #include "dsp/voice/WaveVoice.h"
 #include "processor/ReverbTones.h"
@@ -94,6 +95,7 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
     for (int i = 0; i < numParameters; ++i)
     {
         auto parameter = createHostParameter(i);
+        parameter->setChangeCounter(&parameterChanges);
         parameters[(size_t)i] = parameter.get();
         addParameter(parameter.release());
         snapshotSources[(size_t)i] = normalisedValue(i);
@@ -177,6 +179,13 @@ float FennorAudioProcessor::getPlainParameterValue(int index) const noexcept
 
 void FennorAudioProcessor::refreshParameterSnapshot() noexcept
 {
+    // Nothing to look at while no value has been set since the last look. The acquire pairs with the
+    // release after each value is stored, so a count seen here comes with the values stored before it.
+    const std::uint32_t changes = parameterChanges.load(std::memory_order_acquire);
+    if (changes == parameterChangesSeen)
+        return;
+    parameterChangesSeen = changes;
+
     // Only a value the host moved is converted again: small host blocks refresh often.
     bool changed = false;
     for (int i = 0; i < numParameters; ++i)
@@ -236,7 +245,7 @@ void FennorAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize
 
 void FennorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedDenormalFlush noDenormals;
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();

@@ -176,6 +176,9 @@ private:
     ParameterSnapshot parameterSnapshot;
     // The normalised values the snapshot holds the plain values of (NaN: none yet).
     std::array<float, numParameters> snapshotSources;
+    // Bumped by every parameter's setValue; the count the snapshot was last refreshed at.
+    std::atomic<std::uint32_t> parameterChanges{0};
+    std::uint32_t parameterChangesSeen = 0;
     std::uint32_t snapshotSerial = 1; // as the synthesiser passes it to the voices; never 0
     int stepCount = 0;
     int layerCount = 0;

@@ -1,6 +1,7 @@
 #include "dsp/reverb/ReverbEngine.h"
 
 #include "dsp/core/ChannelFolding.h"
+#include "dsp/core/ScopedDenormalFlush.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -557,7 +558,7 @@ void ReverbEngine::process(float* const* channels, int numSamples, int numChanne
         return;
     }
 
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedDenormalFlush noDenormals;
     beginBlock();
 
     if (numChannels == 1)

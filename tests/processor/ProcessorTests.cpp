@@ -582,3 +582,40 @@ TEST(ReverbToneBlocks, ShortBlocksReadMissingRowsAsTheirMinimum)
     typeWords[2] = 0.875f;
     EXPECT_EQ(ReverbTones::readToneSettings(typeWords, 12).preEqType, 4);
 }
+
+TEST(ProcessorParameters, EveryValueSetBeforeABlockReachesItsSnapshot)
+{
+    ProcessorRig rig({}, 48000.0, 1);
+    auto& p = *rig.processor;
+    juce::AudioBuffer<float> buffer(2, 1);
+    juce::MidiBuffer midi;
+    auto runBlock = [&]
+    {
+        buffer.clear();
+        p.processBlock(buffer, midi);
+    };
+    const auto plain = [&](int index, float normalised)
+    { return p.getParameterObject(index)->convertFrom0to1(normalised); };
+
+    // One value, several at once, a value set back to where it was, and blocks with no change between.
+    const struct
+    {
+        int index;
+        float value;
+    } steps[] = {{ParameterIndex::air, 0.25f},        {ParameterIndex::outputGain, 0.75f},
+                 {ParameterIndex::nose, 0.125f},      {ParameterIndex::air, 0.25f},
+                 {ParameterIndex::reverbLevel, 1.0f}, {ParameterIndex::air, 0.5f}};
+    runBlock();
+    for (const auto& step : steps)
+    {
+        p.getParameterObject(step.index)->setValueNotifyingHost(step.value);
+        runBlock();
+        EXPECT_EQ(p.getParameterSnapshot()[step.index], plain(step.index, step.value)) << step.index;
+        runBlock();
+        EXPECT_EQ(p.getParameterSnapshot()[step.index], plain(step.index, step.value)) << step.index;
+    }
+    for (const int index : {(int)ParameterIndex::air, (int)ParameterIndex::outputGain,
+                            (int)ParameterIndex::nose, (int)ParameterIndex::reverbLevel})
+        EXPECT_EQ(p.getParameterSnapshot()[index], plain(index, p.getParameterObject(index)->getValue()))
+            << index;
+}
