@@ -36,6 +36,16 @@ protected:
         shapes.beginBlock();
     }
 
+    // A different shape in every lane: sine, triangle, square, saw.
+    void setOneCurveOfEachShape()
+    {
+        shapes.setCurve(LfoCurves::sine, 0, false);
+        shapes.setCurve(LfoCurves::triangle, 1, false);
+        shapes.setCurve(LfoCurves::square, 2, false);
+        shapes.setCurve(LfoCurves::saw, 3, true);
+        shapes.beginBlock();
+    }
+
     Float4 value(float phase) const { return LfoShapeSet::evaluate(shapes.getBlockTable(), Float4(phase)); }
 
     LfoShapeSet shapes;
@@ -73,11 +83,7 @@ TEST_F(LfoShapeSetTest, SineCurveIsAnInvertedCosine)
 
 TEST_F(LfoShapeSetTest, EntriesCombineTheSegmentsOfAllFourCurves)
 {
-    shapes.setCurve(LfoCurves::sine, 0, false);
-    shapes.setCurve(LfoCurves::triangle, 1, false);
-    shapes.setCurve(LfoCurves::square, 2, false);
-    shapes.setCurve(LfoCurves::saw, 3, true);
-    shapes.beginBlock();
+    setOneCurveOfEachShape();
     const Float4* table = shapes.getBlockTable();
     const float* curves[4] = {LfoCurves::sine, LfoCurves::triangle, LfoCurves::square, LfoCurves::saw};
 
@@ -137,11 +143,7 @@ TEST_F(LfoShapeSetTest, SegmentIndicesStayInsideTheTable)
 // the other reads, phases outside the cycle included.
 TEST_F(LfoShapeSetTest, PairedReadsGiveEachPhaseItsOwnValues)
 {
-    shapes.setCurve(LfoCurves::sine, 0, false);
-    shapes.setCurve(LfoCurves::triangle, 1, false);
-    shapes.setCurve(LfoCurves::square, 2, false);
-    shapes.setCurve(LfoCurves::saw, 3, true);
-    shapes.beginBlock();
+    setOneCurveOfEachShape();
     const Float4* table = shapes.getBlockTable();
     const float nan = std::nanf("");
     const Float4 phases[] = {Float4(0.0f),
