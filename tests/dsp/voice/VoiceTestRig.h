@@ -8,6 +8,7 @@
 #include "dsp/voice/WaveletBank.h"
 #include "dsp/voice/WaveletStepMap.h"
 #include "processor/ParameterTable.h"
+#include "tests/dsp/voice/LfoCurves.h"
 #include "tests/dsp/voice/WaveletTestData.h"
 
 #include <array>
@@ -111,6 +112,23 @@ public:
     }
 
     float& parameter(int index) { return parameters[static_cast<size_t>(index)]; }
+
+    // Attacks and decay of 10 ms into full sustain: a note holds almost at once.
+    void setQuickHeldEnvelope()
+    {
+        namespace P = VoiceParameters;
+        for (const int attack : {P::gainAttack, P::pitchAttack, P::vowelAttack, P::dynamicsAttack})
+            parameter(attack) = 0.01f;
+        parameter(P::gainDecay) = 0.01f;
+        parameter(P::gainSustain) = 1.0f;
+    }
+
+    // A sine for every LFO, the table rebuilt with the last.
+    void setSineLfos()
+    {
+        for (int curve = 0; curve < LfoShapeSet::numCurves; ++curve)
+            shapes.setCurve(LfoCurves::sine, curve, curve == LfoShapeSet::numCurves - 1);
+    }
 
     // Creates, binds and adds a voice (the loader's sequence).
     WaveVoice* addVoice()

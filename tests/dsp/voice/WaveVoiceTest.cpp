@@ -82,10 +82,7 @@ protected:
         // Quick, deterministic, centred notes unless a test says otherwise.
         rig.parameter(P::voiceRandomness) = 0.0f;
         rig.parameter(P::spatialWidth) = 0.0f;
-        for (const int attack : {P::gainAttack, P::pitchAttack, P::vowelAttack, P::dynamicsAttack})
-            rig.parameter(attack) = 0.01f;
-        rig.parameter(P::gainDecay) = 0.01f;
-        rig.parameter(P::gainSustain) = 1.0f;
+        rig.setQuickHeldEnvelope();
     }
 
     WaveVoice* addVoice()
@@ -734,8 +731,7 @@ TEST(WaveVoiceBlockTest, EachOfTwoLayersSoundsAsItWouldAlone)
         rig.parameter(P::gainLfoRange) = 0.3f;
         for (const int lfoRate : {P::pitchLfoRate, P::vowelLfoRate, P::dynamicsLfoRate, P::gainLfoRate})
             rig.parameter(lfoRate) = 7.0f;
-        for (int curve = 0; curve < LfoShapeSet::numCurves; ++curve)
-            rig.shapes.setCurve(LfoCurves::sine, curve, curve == LfoShapeSet::numCurves - 1);
+        rig.setSineLfos();
         rig.addVoice();
         rig.synth.noteOn(1, 62, 0.8f);
         // The breath noise draws the same sequence in both renders.
@@ -782,17 +778,13 @@ TEST(WaveVoiceBlockTest, BlockSizeDoesNotChangeASingleSample)
         // Randomness (from a generator put back to one state) sets the two layers apart.
         rig.parameter(P::voiceRandomness) = 0.5f;
         rig.parameter(P::spatialWidth) = 1.0f;
-        for (const int attack : {P::gainAttack, P::pitchAttack, P::vowelAttack, P::dynamicsAttack})
-            rig.parameter(attack) = 0.01f;
-        rig.parameter(P::gainDecay) = 0.01f;
-        rig.parameter(P::gainSustain) = 1.0f;
+        rig.setQuickHeldEnvelope();
         rig.parameter(P::numVoices) = 2.0f;
         rig.parameter(P::pitchLfoRange) = 0.02f;
         rig.parameter(P::vowelLfoRange) = 0.3f;
         rig.parameter(P::dynamicsLfoRange) = 0.3f;
         rig.parameter(P::gainLfoRange) = 0.2f;
-        for (int curve = 0; curve < LfoShapeSet::numCurves; ++curve)
-            rig.shapes.setCurve(LfoCurves::sine, curve, curve == LfoShapeSet::numCurves - 1);
+        rig.setSineLfos();
         WaveVoice* voice = rig.addVoice();
         moduleRandomState().setWords({123456789u, 362436069u, 521288629u, 88675123u});
         rig.synth.noteOn(1, 64, 0.8f);
