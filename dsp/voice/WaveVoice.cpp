@@ -706,6 +706,22 @@ forcedinline void WaveVoice::renderLayerSample(LayerState& layer, int i, const B
 }
 
 #if TOVI_FLOAT4_SSE2
+namespace
+{
+// Layer a's value in lanes 0 and 2, layer b's in lanes 1 and 3.
+Float4 lanePair(float a, float b) noexcept
+{
+    return Float4(a, b, a, b);
+}
+
+// The vowel and dynamics lanes (2 and 3) of two layers side by side: vowel a, dynamics a, vowel b,
+// dynamics b.
+Float4 positionPair(const Float4& a, const Float4& b) noexcept
+{
+    return Float4(_mm_movehl_ps(b.v, a.v));
+}
+} // namespace
+
 struct WaveVoice::PairInputs
 {
     // Lanes 0 and 1 hold layers a and b (lanes 2 and 3 repeat them) unless said otherwise.
@@ -723,15 +739,12 @@ struct WaveVoice::PairInputs
 
     static PairInputs of(const SampleInputs& a, const SampleInputs& b) noexcept
     {
-        const auto pair = [](float x, float y) noexcept { return Float4(x, y, x, y); };
-        const auto positionPair = [](const Float4& x, const Float4& y) noexcept
-        { return Float4(_mm_movehl_ps(y.v, x.v)); };
         return {a.lfoDepth,
                 b.lfoDepth,
-                pair(a.pitchQuotient, b.pitchQuotient),
-                pair(a.pitchEnvelope, b.pitchEnvelope),
+                lanePair(a.pitchQuotient, b.pitchQuotient),
+                lanePair(a.pitchEnvelope, b.pitchEnvelope),
                 Float4(_mm_unpacklo_ps(a.envelope.v, b.envelope.v)),
-                pair(a.gain, b.gain),
+                lanePair(a.gain, b.gain),
                 positionPair(a.positions, b.positions),
                 positionPair(a.velocityPositions, b.velocityPositions),
                 positionPair(a.ctrl1Positions, b.ctrl1Positions),
@@ -753,16 +766,13 @@ forcedinline WaveVoice::PairInputs WaveVoice::nextPairInputs(LayerState& a, Laye
     const float velocityB = b.velocity->next();
     const float glideB = b.glide->next();
 
-    const auto pair = [](float x, float y) noexcept { return Float4(x, y, x, y); };
-    const auto positionPair = [](const Float4& x, const Float4& y) noexcept
-    { return Float4(_mm_movehl_ps(y.v, x.v)); };
     const auto bothPositions = [&](const Float4& x) noexcept { return positionPair(x, x); };
 
     PairInputs in;
     in.lfoDepthA = block.lfoDepthPerCtrl1 * c1 + block.lfoDepthBase;
     in.lfoDepthB = in.lfoDepthA;
-    in.pitchQuotient = pair(glideA, glideB) * scratch[bendRatioSlot] /
-                       pair(a.master->stepFrequency, b.master->stepFrequency);
+    in.pitchQuotient = lanePair(glideA, glideB) * scratch[bendRatioSlot] /
+                       lanePair(a.master->stepFrequency, b.master->stepFrequency);
     const Float4 envelopes(_mm_unpacklo_ps(envelopeA.v, envelopeB.v)); // gain a, gain b, pitch a, pitch b
     in.pitchEnvelope =
         1.0f + (1.0f - Float4(_mm_movehl_ps(envelopes.v, envelopes.v))) * block.pitchAdsrWeight;
@@ -771,7 +781,7 @@ forcedinline WaveVoice::PairInputs WaveVoice::nextPairInputs(LayerState& a, Laye
         modulationGain(block.velocityGainMod, velocityA) * modulationGain(block.ctrl1GainMod, c1);
     const float controlGainB =
         modulationGain(block.velocityGainMod, velocityB) * modulationGain(block.ctrl1GainMod, c1);
-    in.gain = pair(controlGainA, controlGainB) * modulationGain(block.ctrl2GainMod, c2);
+    in.gain = lanePair(controlGainA, controlGainB) * modulationGain(block.ctrl2GainMod, c2);
     in.positions =
         clampToLimits(positionPair(envelopeA, envelopeB) * bothPositions(block.positionAdsrWeight) +
                           bothPositions(block.positionOffset),
@@ -798,14 +808,13 @@ struct PairedPeriods
 
     static PairedPeriods of(const WaveletPlayer& a, const WaveletPlayer& b) noexcept
     {
-        const auto pair = [](float x, float y) noexcept { return Float4(x, y, x, y); };
-        return {pair(a.phase, b.phase),
-                pair(static_cast<float>(a.fadeLength - a.periodsLeft),
-                     static_cast<float>(b.fadeLength - b.periodsLeft)),
-                pair(static_cast<float>(a.fadeLength + 1), static_cast<float>(b.fadeLength + 1)),
-                pair(a.outBaseIncrement, b.outBaseIncrement),
-                pair(a.inBaseIncrement, b.inBaseIncrement),
-                pair(a.lastIncrement, b.lastIncrement)};
+        return {lanePair(a.phase, b.phase),
+                lanePair(static_cast<float>(a.fadeLength - a.periodsLeft),
+                         static_cast<float>(b.fadeLength - b.periodsLeft)),
+                lanePair(static_cast<float>(a.fadeLength + 1), static_cast<float>(b.fadeLength + 1)),
+                lanePair(a.outBaseIncrement, b.outBaseIncrement),
+                lanePair(a.inBaseIncrement, b.inBaseIncrement),
+                lanePair(a.lastIncrement, b.lastIncrement)};
     }
 
     void storeInto(WaveletPlayer& a, WaveletPlayer& b, int wrapped) const noexcept
@@ -848,8 +857,7 @@ void WaveVoice::renderLayerPair(LayerState& a, LayerState& b, int start, int end
     Float4 lfoPhaseA = a.phase;
     Float4 lfoPhaseB = b.phase;
 
-    const Float4 stepFrequencies(masterA.stepFrequency, masterB.stepFrequency, masterA.stepFrequency,
-                                 masterB.stepFrequency);
+    const Float4 stepFrequencies = lanePair(masterA.stepFrequency, masterB.stepFrequency);
     const Float4 positionLimits(_mm_movehl_ps(block.positionLimit.v, block.positionLimit.v));
     const Float4 layerSpan(static_cast<float>(layerCount - 1));
     const __m128i lastLayer = _mm_set1_epi32(layerCount - 1);
@@ -1157,6 +1165,19 @@ void WaveVoice::setBodyCoefficients(float b0, float b1, float b2, float a1, floa
          joinLowHalves(Float4(a2), breath[4])});
 }
 
+float WaveVoice::bodyFrequencyAt(int i) const noexcept
+{
+    const float f = scratchAt(i)[frequencySlot];
+    const float limit = parameterConstants->bodyFrequencyLimit;
+    return f < limit ? f : limit;
+}
+
+bool WaveVoice::bodyDesignHolds(float bodyFrequency) const noexcept
+{
+    return parameterConstants->bodyGain == bodyDesignGain && rate == bodyDesignRate &&
+           bodyFrequency == bodyDesignFrequency;
+}
+
 void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSample) noexcept
 {
     // The voices whose first sample needs a new design, as applyBodyAndBreath would find them, four to
@@ -1192,19 +1213,14 @@ void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSampl
     for (int v = 0; v < count; ++v)
     {
         WaveVoice& voice = *voices[v];
-        const ParameterConstants& constants = *voice.parameterConstants;
-        const float gain = constants.bodyGain;
-        const float limit = constants.bodyFrequencyLimit;
-        const float f = voice.scratchAt(startSample)[frequencySlot];
-        const float frequency = f < limit ? f : limit;
-        const bool designStillHolds = gain == voice.bodyDesignGain && voice.rate == voice.bodyDesignRate;
-        if (designStillHolds && frequency == voice.bodyDesignFrequency)
+        const float frequency = voice.bodyFrequencyAt(startSample);
+        if (voice.bodyDesignHolds(frequency))
             continue;
 
         waiting[n] = &voice;
         rates[n] = static_cast<float>(voice.rate);
         frequencies[n] = frequency;
-        gains[n] = gain;
+        gains[n] = voice.parameterConstants->bodyGain;
         if (++n == 4)
             designWaiting();
     }
@@ -1215,11 +1231,9 @@ void WaveVoice::designBodies(WaveVoice* const* voices, int count, int startSampl
 void WaveVoice::applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, int i) noexcept
 {
     // The block loop below for a single sample, without its look-ahead.
-    const ParameterConstants& constants = *parameterConstants;
-    const float bodyGain = constants.bodyGain;
+    const float bodyGain = parameterConstants->bodyGain;
     const float* const scratch = scratchAt(i);
-    const float f = scratch[frequencySlot];
-    const float bodyFrequency = f < constants.bodyFrequencyLimit ? f : constants.bodyFrequencyLimit;
+    const float bodyFrequency = bodyFrequencyAt(i);
 
     RandomState::Words random = moduleRandomState().getWords();
     const float noise =
@@ -1227,8 +1241,7 @@ void WaveVoice::applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, 
             .processLanes(Float4(0.0f, 0.0f, random.nextBipolar(), 0.0f), Float4(0.0f, 0.0f, 1.0f, 0.0f))
             .lane2();
 
-    const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
-    if (!(designStillHolds && bodyFrequency == bodyDesignFrequency))
+    if (!bodyDesignHolds(bodyFrequency))
     {
         if (bodyPredesigned)
         {
@@ -1263,6 +1276,8 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         applyBodyAndBreathToOneSample(output, start);
         return;
     }
+    // Only one-sample blocks are designed ahead (designBodies).
+    jassert(!bodyPredesigned);
 
     const ParameterConstants& constants = *parameterConstants;
     const float bodyGain = constants.bodyGain;
@@ -1279,7 +1294,8 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
     const bool designStillHolds = bodyGain == bodyDesignGain && rate == bodyDesignRate;
     float lastFrequency = designStillHolds ? bodyDesignFrequency : std::nanf("");
     const float bodyLimit = constants.bodyFrequencyLimit;
-    const auto bodyFrequencyAt = [&](int i) noexcept
+    // Samples past the block's end read as its last.
+    const auto frequencyInBlock = [&](int i) noexcept
     {
         const float f = scratch[scratchStride * std::min(i, end - 1) + frequencySlot];
         return f < bodyLimit ? f : bodyLimit;
@@ -1296,33 +1312,25 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
                     .lane2();
     for (int i = start; i < end; ++i)
     {
-        const float bodyFrequency = bodyFrequencyAt(i);
+        const float bodyFrequency = frequencyInBlock(i);
         if (bodyFrequency != lastFrequency)
         {
             lastFrequency = bodyFrequency;
-            if (bodyPredesigned && i == start)
+            if (i < designedFrom || i >= designedFrom + 4)
             {
-                setBodyCoefficients(bodyPredesign[0], bodyPredesign[1], bodyPredesign[2], bodyPredesign[3],
-                                    bodyPredesign[4]);
+                designedFrom = i;
+                const Float4 frequencies(bodyFrequency, frequencyInBlock(i + 1), frequencyInBlock(i + 2),
+                                         frequencyInBlock(i + 3));
+                const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
+                c.b0.store(designed[0]);
+                c.b1.store(designed[1]);
+                c.b2.store(designed[2]);
+                c.a1.store(designed[3]);
+                c.a2.store(designed[4]);
             }
-            else
-            {
-                if (i < designedFrom || i >= designedFrom + 4)
-                {
-                    designedFrom = i;
-                    const Float4 frequencies(bodyFrequency, bodyFrequencyAt(i + 1), bodyFrequencyAt(i + 2),
-                                             bodyFrequencyAt(i + 3));
-                    const BiquadCoefficients c = makePeak(sampleRate, frequencies, q, gain);
-                    c.b0.store(designed[0]);
-                    c.b1.store(designed[1]);
-                    c.b2.store(designed[2]);
-                    c.a1.store(designed[3]);
-                    c.a2.store(designed[4]);
-                }
-                const int lane = i - designedFrom;
-                setBodyCoefficients(designed[0][lane], designed[1][lane], designed[2][lane],
-                                    designed[3][lane], designed[4][lane]);
-            }
+            const int lane = i - designedFrom;
+            setBodyCoefficients(designed[0][lane], designed[1][lane], designed[2][lane], designed[3][lane],
+                                designed[4][lane]);
         }
 
         const float* const stereo = scratch + scratchStride * i + stereoSlot;
@@ -1343,7 +1351,6 @@ void WaveVoice::applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, 
         right[i] += y.lane1();
     }
     moduleRandomState().setWords(random);
-    bodyPredesigned = false;
     bodyDesignFrequency = lastFrequency;
     bodyDesignGain = bodyGain;
     bodyDesignRate = rate;

@@ -178,6 +178,9 @@ private:
     void makeParameterConstants(std::uint32_t serial) noexcept;
     void applyBodyAndBreath(juce::AudioBuffer<float>& output, int start, int end) noexcept;
     void applyBodyAndBreathToOneSample(juce::AudioBuffer<float>& output, int i) noexcept;
+    // Sample i's frequency limited for the body filter, and whether the filter's design already serves it.
+    float bodyFrequencyAt(int i) const noexcept;
+    bool bodyDesignHolds(float bodyFrequency) const noexcept;
     // New body coefficients in lanes 0 and 1, the breath filter's kept in lane 2.
     void setBodyCoefficients(float b0, float b1, float b2, float a1, float a2) noexcept;
 
