@@ -174,7 +174,7 @@ private:
     bool outputChainPaused = false;
     int quietSamples = 0;
     ParameterSnapshot parameterSnapshot;
-    // The normalised values the snapshot holds the plain values of (NaN: none yet).
+    // The normalised values the snapshot holds the plain values of.
     std::array<float, numParameters> snapshotSources;
     // Bumped by every parameter's setValue; the count the snapshot was last refreshed at.
     std::atomic<std::uint32_t> parameterChanges{0};
