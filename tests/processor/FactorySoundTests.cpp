@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cmath>
 #include <string>
@@ -151,6 +152,7 @@ struct PresetLevel
 {
     std::string name;
     bool percussive; // decays to silence while held
+    bool legato;     // plays one voice, gliding: a chord is not its use
     double peakDb, rmsDb;
 };
 
@@ -166,12 +168,18 @@ double median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// A six-note chord at velocity 110, held for two seconds and let ring for one, through the preset's
-// own reverb and room. The peak is taken over all of it, the level over the second half of the hold.
-PresetLevel measurePreset(ProcessorRig& rig, const juce::File& file)
+// How a chord is played and where its level is taken, in seconds from the chord's start.
+struct ChordTake
+{
+    std::array<int, 6> notes;
+    double holdSeconds, ringSeconds, levelFrom, levelTo;
+};
+
+// A chord of six notes at velocity 110, held and then let ring, through the preset's own reverb and room.
+// The peak is taken over all of it, the level over the take's window of the hold.
+PresetLevel measurePreset(ProcessorRig& rig, const juce::File& file, const ChordTake& take)
 {
     const double rate = rig.sampleRate;
-    constexpr double holdSeconds = 2.0, ringSeconds = 1.0;
     juce::MemoryBlock bytes;
     file.loadFileAsData(bytes);
     constexpr int headerBytes = (int)PresetFileHeader::size;
@@ -183,49 +191,58 @@ PresetLevel measurePreset(ProcessorRig& rig, const juce::File& file)
 
     // The chord starts after a moment of silence in which the output gain settles at the preset's.
     Events events;
-    const int start = (int)(0.1 * rate), release = start + (int)(holdSeconds * rate);
-    for (int note : {48, 55, 60, 64, 67, 72})
+    const int start = (int)(0.1 * rate), release = start + (int)(take.holdSeconds * rate);
+    for (int note : take.notes)
     {
         events.push_back({start, juce::MidiMessage::noteOn(1, note, (juce::uint8)110)});
         events.push_back({release, juce::MidiMessage::noteOff(1, note)});
     }
-    const auto audio = rig.render(0.1 + holdSeconds + ringSeconds, events);
+    const auto audio = rig.render(0.1 + take.holdSeconds + take.ringSeconds, events);
 
     double peak = 0.0, sum = 0.0;
-    const int from = start + (release - start) / 2;
+    const int from = start + (int)(take.levelFrom * rate), to = start + (int)(take.levelTo * rate);
     for (int c = 0; c < 2; ++c)
     {
         for (int i = 0; i < audio.getNumSamples(); ++i)
             peak = std::max(peak, (double)std::abs(audio.getSample(c, i)));
-        for (int i = from; i < release; ++i)
+        for (int i = from; i < to; ++i)
             sum += (double)audio.getSample(c, i) * audio.getSample(c, i);
     }
     const float sustain = rig.processor->getPlainParameterValue(ParameterIndex::gainSustain);
     return {file.getFileNameWithoutExtension().fromFirstOccurrenceOf("_", false, false).toStdString(),
-            sustain == 0.0f, decibels(peak), decibels(std::sqrt(sum / (2.0 * (release - from))))};
+            sustain == 0.0f, rig.processor->isLegatoEnabled(), decibels(peak),
+            decibels(std::sqrt(sum / (2.0 * (to - from))))};
 }
-} // namespace
 
-TEST(FactorySound, EveryFactoryPresetSitsInTheLibrarysLevelWithoutClipping)
+std::vector<juce::File> factoryPresetFiles()
 {
     const juce::File factory = TestDataFolder::getGeneratedDataFolder().getChildFile("Factory Presets");
     std::vector<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator(factory, true, "*.tovipreset"))
         files.push_back(entry.getFile());
     std::sort(files.begin(), files.end());
+    return files;
+}
+} // namespace
+
+// No preset clips, and a struck sound peaks where the sustained ones do. A chord held for two seconds
+// and let ring for one.
+TEST(FactorySound, NoFactoryPresetClipsAndStruckOnesPeakWithTheSustained)
+{
+    const std::vector<juce::File> files = factoryPresetFiles();
     ASSERT_FALSE(files.empty());
 
     ProcessorRig rig({}, 44100.0, 512);
     ASSERT_TRUE(rig.data.isComplete());
     std::vector<PresetLevel> levels;
     for (const juce::File& file : files)
-        levels.push_back(measurePreset(rig, file));
+        levels.push_back(measurePreset(rig, file, {{48, 55, 60, 64, 67, 72}, 2.0, 1.0, 1.0, 2.0}));
 
-    std::vector<double> sustainedRms, sustainedPeaks;
+    std::vector<double> sustainedPeaks;
     for (const PresetLevel& level : levels)
         if (!level.percussive)
-            sustainedRms.push_back(level.rmsDb), sustainedPeaks.push_back(level.peakDb);
-    const double medianRms = median(sustainedRms), medianPeak = median(sustainedPeaks);
+            sustainedPeaks.push_back(level.peakDb);
+    const double medianPeak = median(sustainedPeaks);
 
     for (const PresetLevel& level : levels)
     {
@@ -237,15 +254,42 @@ TEST(FactorySound, EveryFactoryPresetSitsInTheLibrarysLevelWithoutClipping)
             EXPECT_NEAR(level.peakDb, medianPeak, 4.0)
                 << level.name << " against the sustained presets' peaks";
         }
-        else
-        {
-            EXPECT_NEAR(level.rmsDb, medianRms, 4.0) << level.name;
-        }
+    }
+    std::printf("[ figures  ] median peak %.1f dBFS of the sustained presets\n", medianPeak);
+}
+
+// Held longer, as a pad is played, a slowly swelling sound must not end up far above the rest: the
+// sustained presets' levels over the first four seconds of a held chord lie within 3 dB of their median.
+TEST(FactorySound, SustainedPresetsHoldAChordWithinThreeDecibelsOfEachOther)
+{
+    const std::vector<juce::File> files = factoryPresetFiles();
+    ASSERT_FALSE(files.empty());
+
+    ProcessorRig rig({}, 44100.0, 512);
+    ASSERT_TRUE(rig.data.isComplete());
+    std::vector<PresetLevel> sustained;
+    for (const juce::File& file : files)
+    {
+        const PresetLevel level = measurePreset(rig, file, {{48, 52, 55, 60, 64, 67}, 4.0, 0.0, 1.0, 4.0});
+        if (!level.percussive && !level.legato)
+            sustained.push_back(level);
+    }
+    ASSERT_FALSE(sustained.empty());
+
+    std::vector<double> levels;
+    for (const PresetLevel& level : sustained)
+        levels.push_back(level.rmsDb);
+    const double medianRms = median(levels);
+    for (const PresetLevel& level : sustained)
+    {
+        std::printf("[ held 4 s ] %-20s level %6.1f dBFS (%+.1f dB)\n", level.name.c_str(), level.rmsDb,
+                    level.rmsDb - medianRms);
+        EXPECT_NEAR(level.rmsDb, medianRms, 3.0) << level.name;
         if (level.name == "Mixed Voices")
         {
             EXPECT_NEAR(level.rmsDb, medianRms, 1.0) << "the start-up preset sits at the library's median";
         }
     }
-    std::printf("[ figures  ] median level %.1f dBFS, median peak %.1f dBFS of the sustained presets\n",
-                medianRms, medianPeak);
+    std::printf("[ figures  ] median level %.1f dBFS of %d sustained presets held for 4 s\n", medianRms,
+                (int)sustained.size());
 }

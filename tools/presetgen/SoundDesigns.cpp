@@ -169,8 +169,9 @@ constexpr const char* leads = "04_Leads";
 constexpr const char* keys = "05_Keys and Organs";
 constexpr const char* bassAndPercussion = "06_Bass and Percussion";
 
-// Output gains that balance the library: a sustained sound plays a chord as loud as the start-up
-// sound does, a struck one peaks where the sustained ones peak, and none clips.
+// Output gains that balance the library: a sustained sound holds a chord as loud as the start-up
+// sound does (over the first seconds, as a pad is held, so a slow swell is judged at its full
+// level), a struck one peaks where the sustained ones peak, and none clips.
 const std::map<std::string, float> balancedOutputGains{{"male_voices", 0.773f},
                                                        {"female_voices", 0.528f},
                                                        {"plain_oscillator", 0.523f},
@@ -191,12 +192,12 @@ const std::map<std::string, float> balancedOutputGains{{"male_voices", 0.773f},
                                                        {"lololo", 0.307f},
                                                        {"jaeh", 0.450f},
                                                        {"yes_chords", 0.643f},
-                                                       {"ambient_pad", 0.622f},
+                                                       {"ambient_pad", 0.338f},
                                                        {"attackpad", 0.541f},
                                                        {"bapd", 0.310f},
                                                        {"human_pad", 0.322f},
                                                        {"massive_pad", 0.130f},
-                                                       {"swelling_pad", 0.493f},
+                                                       {"swelling_pad", 0.262f},
                                                        {"aooowa", 0.529f},
                                                        {"aow", 0.516f},
                                                        {"oaaaeh", 0.250f},
@@ -215,8 +216,8 @@ const std::map<std::string, float> balancedOutputGains{{"male_voices", 0.773f},
                                                        {"synthbrassvoice", 0.261f},
                                                        {"the_bees_knees", 0.149f},
                                                        {"church_organ", 0.445f},
-                                                       {"old_organ", 0.449f},
-                                                       {"organ", 0.445f},
+                                                       {"old_organ", 0.487f},
+                                                       {"organ", 0.485f},
                                                        {"sacral_organ_lead", 0.419f},
                                                        {"swelling_organ", 0.424f},
                                                        {"funky_bass", 1.000f},
