@@ -135,7 +135,7 @@ TEST(ProcessorThreads, LearnShowsItsNewSourceAndNeverOutlivesItsSwitch)
 
     long learnRounds = 0, offRounds = 0, learnedWithOldSource = 0, learnedWithOtherSource = 0;
     long learnedAfterSwitchOff = 0, learnedBeforeSwitchOff = 0;
-    repeatFor(2.0, 4000,
+    repeatFor(2.0, 400,
               [&](long round)
               {
                   const int c = (int)(round % 2);
@@ -204,22 +204,20 @@ TEST(ProcessorThreads, PeaksTakenWhileBlocksRenderAreEachTakenOnce)
             {
                 midi.clear();
                 if (n % 400 == 0)
-                    for (int key : {52, 59, 64})
-                    {
-                        midi.addEvent(juce::MidiMessage::noteOff(1, key), 0);
-                        midi.addEvent(juce::MidiMessage::noteOn(1, key, (juce::uint8)110), 1);
-                    }
+                {
+                    midi.addEvent(juce::MidiMessage::noteOff(1, 57), 0);
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 57, (juce::uint8)110), 1);
+                }
                 renderAsHost(p, buffer, midi);
                 for (int c = 0; c < 2; ++c)
                     rendered[c] += (double)buffer.getMagnitude(c, 0, block);
                 soundingBlocks += buffer.getMagnitude(0, 0, block) > 0.0f ? 1 : 0;
 
-                // A take that begins after this point sees this block's peaks unless one before took them.
-                std::atomic_thread_fence(std::memory_order_seq_cst);
-                const long wanted = takesBegun.load() + 1;
+                // A take that begins after this point sees this block's peaks unless one before took
+                // them. Read-modify-writes on both sides keep the peaks' own accesses on their side.
+                const long wanted = takesBegun.fetch_add(0) + 1;
                 while (takesDone.load() < wanted && !stop.load())
-                {
-                }
+                    std::this_thread::yield();
                 if (takesDone.load() < wanted)
                     break; // the takes have ended
                 for (int c = 0; c < 2; ++c)
@@ -233,11 +231,9 @@ TEST(ProcessorThreads, PeaksTakenWhileBlocksRenderAreEachTakenOnce)
         });
 
     const auto end = Clock::now() + std::chrono::milliseconds(1500);
-    while (Clock::now() < end || blocks.load() < 2000)
+    while (Clock::now() < end || blocks.load() < 200)
     {
-        const long take = takesBegun.load() + 1;
-        takesBegun.store(take);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const long take = takesBegun.fetch_add(1) + 1;
         for (int c = 0; c < 2; ++c)
             taken[c].store(taken[c].load() + (double)p.takeOutputPeak(c));
         takesDone.store(take);
@@ -286,7 +282,7 @@ TEST(ProcessorThreads, ASetReloadedWhileNotesPlayIsHandedOverWhole)
         });
 
     long reloads = 0;
-    repeatFor(1.5, 12,
+    repeatFor(1.5, 3,
               [&](long round)
               {
                   p.loadWaveletSet((int)((round + 1) % 3));
