@@ -11,6 +11,10 @@ class SettingsStore;
 //
 // Thread rules: every operation is for the message thread unless it says otherwise. The getters only
 // read values the audio thread hands over atomically, so a timer may poll them at any rate.
+//
+// The host saves more than its parameters: a setter that changes the wavelet set, tone, room, an LFO
+// shape, a controller source or legato, and a preset state read, tell the host so that it marks its
+// project modified; so does a source learned from MIDI, shortly after, from the message thread.
 class EngineControl
 {
 public:

@@ -26,6 +26,8 @@ constexpr float reverbPreDelay = 0.01f, reverbDecay = 1.3f, reverbDamping = 0.8f
                 reverbModulationRate = 0.2f;
 constexpr float initialReverbDecaySeconds = 2.0f;
 constexpr int activationRampLength = 256;
+// How often the message thread looks for a source the audio thread has learned.
+constexpr int learnPollIntervalMs = 100;
 
 // Output chain.
 constexpr float fixedLowPassHz = 12000.0f, fixedLowPassQ = 0.8f;
@@ -105,7 +107,7 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
     synth.setParameterSerial(snapshotSerial);
 
     for (int lane = 0; lane < numLfoLanes; ++lane)
-        setLfoShape(0, lane, false);
+        selectLfoShape(0, lane, false);
     lfoShapes.rebuildTable();
 
     for (auto& buffer : sendBuffers)
@@ -113,18 +115,21 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
 
     reverbToneIndex = 0;
     roomIndex = 0;
-    setReverbTone(0);
+    selectReverbTone(0);
     reverb.setDecayTime(initialReverbDecaySeconds);
     loadRooms();
 
     currentSampleRate = 44100.0;
-    loadWaveletSet(0);
+    readWaveletSet(0);
 
     // Both calls take the synthesiser's lock.
     synth.clearSounds();
     synth.addSound(new WaveSound());
 
     applyStartUpPreset();
+
+    reportedLearnCount = synth.getLearnCount();
+    learnWatch.startTimer(learnPollIntervalMs);
 }
 
 FennorAudioProcessor::~FennorAudioProcessor()
@@ -394,8 +399,10 @@ juce::AudioProcessorParameter* FennorAudioProcessor::getHostParameter(int index)
 
 void FennorAudioProcessor::setControllerSource(int controller, int source) noexcept
 {
-    if (StateBlock::isControllerSource(source))
-        synth.setControllerSource(controller, source);
+    if (!StateBlock::isControllerSource(source) || source == synth.getControllerSource(controller))
+        return;
+    synth.setControllerSource(controller, source);
+    reportStateChange();
 }
 
 int FennorAudioProcessor::getControllerSource(int controller) const noexcept
@@ -415,7 +422,10 @@ bool FennorAudioProcessor::isControllerLearned(int controller) const noexcept
 
 void FennorAudioProcessor::setLegatoEnabled(bool enabled)
 {
+    if (enabled == synth.isLegatoEnabled())
+        return;
     synth.setLegatoEnabled(enabled);
+    reportStateChange();
 }
 
 bool FennorAudioProcessor::isLegatoEnabled() const noexcept
@@ -435,8 +445,24 @@ void FennorAudioProcessor::writePresetState(juce::MemoryBlock& destination)
 
 void FennorAudioProcessor::readPresetState(const void* data, int size)
 {
-    if (size != 0)
-        readState(data, size, StateBlock::Form::preset);
+    if (size == 0)
+        return;
+    readState(data, size, StateBlock::Form::preset);
+    reportStateChange();
+}
+
+void FennorAudioProcessor::reportStateChange()
+{
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+}
+
+void FennorAudioProcessor::reportLearnedSources()
+{
+    const auto count = synth.getLearnCount();
+    if (count == reportedLearnCount)
+        return;
+    reportedLearnCount = count;
+    reportStateChange();
 }
 
 //==============================================================================
@@ -493,17 +519,17 @@ void FennorAudioProcessor::readState(const void* data, int size, StateBlock::For
         parameters[(size_t)i]->setValueNotifyingHost(contents.parameters[(size_t)i]);
 
     synth.setLegatoEnabled(contents.legato);
-    setReverbTone(contents.reverbTone);
+    selectReverbTone(contents.reverbTone);
     for (int lane = 0; lane < numLfoLanes; ++lane)
-        setLfoShape(contents.lfoShapes[(size_t)lane], lane, false);
+        selectLfoShape(contents.lfoShapes[(size_t)lane], lane, false);
     lfoShapes.rebuildTable();
-    loadWaveletSet(contents.waveletSet);
+    readWaveletSet(contents.waveletSet);
 
     if (contents.hasControllerSources)
         for (int controller = 0; controller < numControllers; ++controller)
             synth.setControllerSource(controller, contents.controllerSources[(size_t)controller]);
     if (contents.hasRoom)
-        setRoom(contents.room);
+        selectRoom(contents.room);
 
     if (contents.hasPresetHashes &&
         !presetStore.selectPresetByHash(contents.presetHashes.category, contents.presetHashes.preset))
@@ -520,18 +546,32 @@ void FennorAudioProcessor::applyReverbTone(const void* data, int size)
 
 void FennorAudioProcessor::setReverbTone(int index)
 {
+    if (selectReverbTone(index))
+        reportStateChange();
+}
+
+bool FennorAudioProcessor::selectReverbTone(int index)
+{
     if (index < 0 || index >= ReverbTones::numTones)
         index = 0;
-    reverbToneIndex = index;
+    const bool changed = reverbToneIndex.exchange(index) != index;
 
     int size = 0;
     const char* data = Resources::getNamedResource(ReverbTones::getResourceName(index), size);
     applyReverbTone(data, size);
+    return changed;
 }
 
 void FennorAudioProcessor::setRoom(int index)
 {
-    roomIndex = (index >= 0 && index < numRooms) ? index : 0;
+    if (selectRoom(index))
+        reportStateChange();
+}
+
+bool FennorAudioProcessor::selectRoom(int index)
+{
+    index = (index >= 0 && index < numRooms) ? index : 0;
+    return roomIndex.exchange(index) != index;
 }
 
 int FennorAudioProcessor::getLfoShape(int lane) const noexcept
@@ -541,16 +581,22 @@ int FennorAudioProcessor::getLfoShape(int lane) const noexcept
 
 void FennorAudioProcessor::setLfoShape(int shape, int lane, bool rebuild)
 {
+    if (selectLfoShape(shape, lane, rebuild))
+        reportStateChange();
+}
+
+bool FennorAudioProcessor::selectLfoShape(int shape, int lane, bool rebuild)
+{
     if (lane < 0 || lane >= numLfoLanes)
-        return;
+        return false;
     if (shape < 0 || shape >= numLfoShapes)
         shape = 0;
 
     int size = 0;
     const char* data = Resources::getNamedResource(lfoCurveResources[shape], size);
-    lfoShapeIndices[(size_t)lane] = shape;
+    const bool changed = lfoShapeIndices[(size_t)lane].exchange(shape) != shape;
     if (data == nullptr || size < (int)LfoShapeSet::curveResourceBytes)
-        return;
+        return changed;
 
     // The resource's bytes need not be aligned for floats.
     float pairs[LfoShapeSet::curveResourceBytes / sizeof(float)];
@@ -560,14 +606,21 @@ void FennorAudioProcessor::setLfoShape(int shape, int lane, bool rebuild)
         std::memcpy(&pairs[i], &bits, sizeof(float));
     }
     lfoShapes.setCurve(pairs, lane, rebuild);
+    return changed;
 }
 
 //==============================================================================
 void FennorAudioProcessor::loadWaveletSet(int index)
 {
+    if (readWaveletSet(index))
+        reportStateChange();
+}
+
+bool FennorAudioProcessor::readWaveletSet(int index)
+{
     index = WaveletSets::clampSetIndex(index);
     if (index == waveletSetIndex.load())
-        return;
+        return false;
 
     // Read and check the whole set before touching anything the voices use.
     auto loaded = std::make_unique<WaveletSets::LoadedSet>();
@@ -590,7 +643,7 @@ void FennorAudioProcessor::loadWaveletSet(int index)
         if (index != lastFailedSetIndex)
             environment.notifier->notifyMissingFiles();
         lastFailedSetIndex = index;
-        return;
+        return true;
     }
 
     synth.clearVoices(); // under the synthesiser's lock
@@ -619,6 +672,7 @@ void FennorAudioProcessor::loadWaveletSet(int index)
     }
 
     suspendProcessing(false);
+    return true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -149,6 +150,28 @@ private:
     float normalisedValue(int index) const noexcept;
     void recordPeak(int channel, float peak) noexcept;
 
+    // The selections as the state block and the constructor make them, without telling the host;
+    // each returns whether the state the host saves has changed. The EngineControl setters add the
+    // host's notice: a host restoring its own state needs none.
+    bool selectReverbTone(int index);
+    bool selectRoom(int index);
+    bool selectLfoShape(int shape, int lane, bool rebuild);
+    bool readWaveletSet(int index);
+
+    // Tells the host that the state it saves has changed beyond its parameters, so it marks its
+    // project modified (VST3: the component handler's setDirty). Message thread.
+    void reportStateChange();
+    // The learn watch's tick: reports a source the audio thread has learned since the last tick.
+    void reportLearnedSources();
+
+    // Polls for learned sources on the message thread: the audio thread must not call the host.
+    struct LearnWatch final : juce::Timer
+    {
+        explicit LearnWatch(FennorAudioProcessor& p) : owner(p) {}
+        void timerCallback() override { owner.reportLearnedSources(); }
+        FennorAudioProcessor& owner;
+    };
+
     Environment environment;
     AppFolders appFolders;
     std::atomic<float> outputPeaks[2]{{0.0f}, {0.0f}};
@@ -193,6 +216,9 @@ private:
     PresetStore presetStore;
     SettingsStore settingsStore;
     std::array<ExactFloatParameter*, numParameters> parameters{};
+    std::uint32_t reportedLearnCount = 0; // message thread
+    // Last, so it stops before anything it reads goes.
+    LearnWatch learnWatch{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FennorAudioProcessor)
 };

@@ -39,27 +39,37 @@ const WaveSynth::Controller& WaveSynth::controllerAt(int controller) const noexc
 
 void WaveSynth::setControllerSource(int controller, int source) noexcept
 {
-    controllerAt(controller).source.store(source, std::memory_order_release);
+    auto& binding = controllerAt(controller).binding;
+    Binding current = binding.load(std::memory_order_acquire);
+    while (!binding.compare_exchange_weak(current, Binding{source, current.learn}, std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+    {
+    }
 }
 
 int WaveSynth::getControllerSource(int controller) const noexcept
 {
-    return controllerAt(controller).source.load(std::memory_order_acquire);
+    return controllerAt(controller).binding.load(std::memory_order_acquire).source;
 }
 
 void WaveSynth::setLearnSwitch(int controller, bool on) noexcept
 {
-    controllerAt(controller).learn.store(on ? learnArmed : learnIdle, std::memory_order_release);
+    auto& binding = controllerAt(controller).binding;
+    Binding current = binding.load(std::memory_order_acquire);
+    while (!binding.compare_exchange_weak(current, Binding{current.source, on ? learnArmed : learnIdle},
+                                          std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+    }
 }
 
 bool WaveSynth::isLearnArmed(int controller) const noexcept
 {
-    return controllerAt(controller).learn.load(std::memory_order_acquire) == learnArmed;
+    return controllerAt(controller).binding.load(std::memory_order_acquire).learn == learnArmed;
 }
 
 bool WaveSynth::isLearned(int controller) const noexcept
 {
-    return controllerAt(controller).learn.load(std::memory_order_acquire) == learnLearned;
+    return controllerAt(controller).binding.load(std::memory_order_acquire).learn == learnLearned;
 }
 
 int WaveSynth::getHeldNoteCount() const
@@ -231,7 +241,7 @@ void WaveSynth::handleMidiEvent(const juce::MidiMessage& message)
 void WaveSynth::setValuesForSource(int source, float value) noexcept
 {
     for (Controller* controller : {&ctrl1, &ctrl2})
-        if (controller->source.load(std::memory_order_acquire) == source)
+        if (controller->binding.load(std::memory_order_acquire).source == source)
             controller->value.store(value, std::memory_order_release);
 }
 
@@ -368,9 +378,18 @@ void WaveSynth::handleController(int midiChannel, int controllerNumber, int cont
 {
     for (Controller* controller : {&ctrl1, &ctrl2})
     {
-        int expected = learnArmed;
-        if (controller->learn.compare_exchange_strong(expected, learnLearned, std::memory_order_acq_rel))
-            controller->source.store(controllerNumber, std::memory_order_release);
+        // Fails only while the message thread changes the binding; it then tries again on the new one.
+        Binding current = controller->binding.load(std::memory_order_acquire);
+        while (current.learn == learnArmed)
+        {
+            if (controller->binding.compare_exchange_weak(current, Binding{controllerNumber, learnLearned},
+                                                          std::memory_order_acq_rel,
+                                                          std::memory_order_acquire))
+            {
+                learnCount.fetch_add(1, std::memory_order_release);
+                break;
+            }
+        }
     }
 
     setValuesForSource(controllerNumber, static_cast<float>(controllerValue) / controllerScale);

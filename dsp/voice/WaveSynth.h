@@ -16,9 +16,9 @@ class WaveVoice;
 // Threads: the MIDI overrides run on the audio thread inside renderNextBlock,
 // which holds the synthesiser lock. The message thread (state block, settings
 // popup, editor lists and timer) reaches the shared fields only through the
-// methods below: sources, values, the legato flag and the learn states are
-// atomics, and the held-note stack is touched only under the synthesiser lock
-// (setLegatoEnabled takes it for the reset and the mode change).
+// methods below: each source with its learn state, the values and the legato
+// flag are atomics, and the held-note stack is touched only under the
+// synthesiser lock (setLegatoEnabled takes it for the reset and the mode change).
 class WaveSynth : public juce::Synthesiser
 {
 public:
@@ -33,8 +33,7 @@ public:
     // the audio thread never allocates.
     static constexpr int heldNoteCapacity = 128;
 
-    // One atomic state per controller so learning is never half-armed:
-    // idle -> armed (learn switch on) -> learned (next controller message).
+    // Learning runs idle -> armed (learn switch on) -> learned (next controller message).
     enum LearnState : int
     {
         learnIdle = 0,
@@ -86,7 +85,11 @@ public:
     // (on) or disarms (off) learning for the controller.
     void setLearnSwitch(int controller, bool on) noexcept;
     bool isLearnArmed(int controller) const noexcept;
+    // Whoever sees a controller learned also sees the source it learned.
     bool isLearned(int controller) const noexcept;
+    // Moves on (audio thread) each time a controller message teaches a source, so the message
+    // thread can tell that the state changed without watching the learn flags.
+    std::uint32_t getLearnCount() const noexcept { return learnCount.load(std::memory_order_acquire); }
 
     // Legato bookkeeping, for inspection (takes the lock).
     int getHeldNoteCount() const;
@@ -116,13 +119,22 @@ protected:
 private:
     void handleChannelEvent(const juce::MidiMessageMetadata& metadata);
 
+    // A controller's source and learn state share one atomic word: a learn stores the new source
+    // and raises learned in one step, so no reader sees learned with the old source, and the learn
+    // switch's change either comes before a learn or after it, never lost inside it.
+    struct Binding
+    {
+        std::int32_t source;
+        std::int32_t learn;
+    };
+    static_assert(std::atomic<Binding>::is_always_lock_free, "the audio thread must not wait on a binding");
+
     struct Controller
     {
-        std::atomic<int> source;
+        std::atomic<Binding> binding;
         std::atomic<float> value{0.0f};
-        std::atomic<int> learn{learnIdle};
 
-        explicit Controller(int initialSource) : source(initialSource) {}
+        explicit Controller(int initialSource) : binding(Binding{initialSource, learnIdle}) {}
     };
 
     static constexpr int numControllers = 2;
@@ -140,6 +152,7 @@ private:
     Controller ctrl1{defaultCtrl1Source};
     Controller ctrl2{defaultCtrl2Source};
     std::atomic<bool> legatoEnabled{true};
+    std::atomic<std::uint32_t> learnCount{0};
     std::uint32_t parameterSerial = 0;
 
     // Guarded by the synthesiser lock.
