@@ -118,8 +118,8 @@ TEST_F(EditorWindowTest, EveryPopupOpensAtItsPlaceAtAnyZoomAndInALargerWindow)
             auto& panel = place.open(e);
             ASSERT_TRUE(place.isOpen(e)) << place.name;
             const auto shift = place.movesWithTheDesign ? window.designShift : juce::Point<int>();
-            EXPECT_EQ(e.getLocalArea(panel.getParentComponent(), panel.getBounds()),
-                      place.atDesignSize + shift)
+            EXPECT_EQ(e.getLocalArea(panel.getParentComponent(), panel.getBounds()).toString(),
+                      (place.atDesignSize + shift).toString())
                 << place.name;
             place.close(e);
             EXPECT_FALSE(place.isOpen(e)) << place.name;
@@ -266,7 +266,7 @@ TEST_F(EditorListTest, EveryRowShowsItsTextAndSetsItsEngineValueAndBack)
             Mouse::click(list.getFace(), list.getFace().getLocalBounds().getCentre().toFloat());
             ASSERT_TRUE(list.isOpen());
             chooseRow(list, row, !table.cellImages.empty());
-            EXPECT_EQ(list.getFace().getText(), table.rows[(size_t)row].text);
+            EXPECT_EQ(list.getFace().getText(), juce::String(table.rows[(size_t)row].text));
             EXPECT_FLOAT_EQ(engineValue(table.id), table.rows[(size_t)row].engineValue);
             if (!table.cellImages.empty())
             {
@@ -282,7 +282,7 @@ TEST_F(EditorListTest, EveryRowShowsItsTextAndSetsItsEngineValueAndBack)
             SCOPED_TRACE(table.rows[(size_t)row].text);
             setEngineValue(table.id, table.rows[(size_t)row].engineValue);
             EXPECT_EQ(list.getSelectedIndex(), row);
-            EXPECT_EQ(list.getFace().getText(), table.rows[(size_t)row].text);
+            EXPECT_EQ(list.getFace().getText(), juce::String(table.rows[(size_t)row].text));
         }
     }
 }
