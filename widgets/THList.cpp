@@ -80,9 +80,11 @@ void THList::initialise(Delegate* newDelegate, juce::Component* newParent, int n
     listId = newListId;
     items = newItems;
     itemCount = newItems != nullptr ? juce::jmax(0, newItemCount) : 0;
-    itemTexts.clearQuick();
+    std::vector<juce::String> texts;
+    texts.reserve((size_t)itemCount);
     for (int i = 0; i < itemCount; ++i)
-        itemTexts.add(juce::String::fromUTF8(items[i]));
+        texts.push_back(juce::String::fromUTF8(items[i]));
+    itemTexts = std::move(texts);
     selectedIndex = isItem(newSelectedIndex) ? newSelectedIndex : -1;
     dark = isDark;
     face.setDark(dark);
@@ -136,7 +138,7 @@ void THList::showSelectionOnFace()
         return;
     }
     const bool hasIcon = iconMode && selectedIndex < maxImageItems;
-    face.setText(itemTexts[selectedIndex], hasIcon ? &icons[(size_t)selectedIndex] : nullptr);
+    face.setText(itemTexts[(size_t)selectedIndex], hasIcon ? &icons[(size_t)selectedIndex] : nullptr);
 }
 
 void THList::setSelectedIndex(int index)
@@ -321,7 +323,7 @@ void THList::paintRows(juce::Graphics& g) const
                                    cornerSize);
         }
         g.setColour(itemTextColour);
-        g.drawText(itemTexts[i], juce::Rectangle<int>(rowTextLeft, top, rowWidth, rowHeightInt),
+        g.drawText(itemTexts[(size_t)i], juce::Rectangle<int>(rowTextLeft, top, rowWidth, rowHeightInt),
                    juce::Justification::centredLeft, true);
     }
 }
@@ -350,7 +352,7 @@ void THList::paintGrid(juce::Graphics& g) const
                         {gridCellCentre(i, cellWidth) - cellImageSize / 2.0f, cellImageTop, cellImageSize,
                          cellImageSize},
                         juce::RectanglePlacement::stretchToFit);
-        g.drawText(itemTexts[i],
+        g.drawText(itemTexts[(size_t)i],
                    juce::Rectangle<int>(gridMargin + i * cellWidth, h - captionBottomInset, cellWidth,
                                         captionHeight),
                    juce::Justification::centredBottom, true);

@@ -4,6 +4,7 @@
 #include "widgets/RevealButton.h"
 
 #include <array>
+#include <vector>
 
 // A drop-down list. Closed, only its face (getFace, placed by the owner among its children) shows:
 // the current item's text with an arrow, or its icon in icon mode. A click on the face opens this
@@ -103,7 +104,8 @@ private:
     bool gridMode = false;
     bool dark = false;
     std::array<juce::Image, 8> shadowImages;
-    // The item texts, made once so that painting allocates nothing.
-    juce::StringArray itemTexts;
+    // The item texts, made once so that painting allocates nothing; sized exactly, so a read outside
+    // the items is a read outside the allocation.
+    std::vector<juce::String> itemTexts;
     RepaintCounter repaints;
 };
