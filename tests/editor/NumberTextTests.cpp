@@ -46,6 +46,8 @@ TEST(NumberText, TextWithoutAFiniteNumberLeavesTheParameterAndTheZoomAsTheyAre)
         {"abc", current, fallbackScale},
         {"-", current, fallbackScale},
         {"L0E2337219393`", current, fallbackScale},
+        // An exponent that wraps round to 2 in an int.
+        {"1.5e4294967298", current, fallbackScale},
         {std::string(10240, '9'), current, fallbackScale},
         // Finite numbers, however they are written.
         {"-0", 0.0f, fallbackScale},

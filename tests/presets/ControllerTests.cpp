@@ -251,12 +251,17 @@ TEST_F(ControllerTest, OnlyWellFormedMessagesInPaddedBase64UpToTheLargestPresetF
         {"the largest preset file", base64Of(makePresetFile(largestState)), largestState},
     };
 
+    int numLate = 0;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.description + std::string(": ") + printable(c.message));
         rig.view().selectCategory(PresetManagerRig::general);
         const auto numApplied = rig.provider.applied.size();
         const auto shownName = rig.bar().getShownRecord().name;
+        // A preset only a reload or a relist would list.
+        rig.putPreset("User Presets/Late " + juce::String(++numLate) + ".tovipreset", 78);
+        const auto numUserPresets = rig.store->getCategories().getLast().presets.size();
 
         rig.controller->presetMessageReceived(c.message.c_str());
 
@@ -271,6 +276,7 @@ TEST_F(ControllerTest, OnlyWellFormedMessagesInPaddedBase64UpToTheLargestPresetF
             EXPECT_EQ(rig.provider.applied.size(), numApplied);
             EXPECT_EQ(rig.bar().getShownRecord().name, shownName);
             // Neither reloaded nor relisted.
+            EXPECT_EQ(rig.store->getCategories().getLast().presets.size(), numUserPresets);
             EXPECT_EQ(rig.view().getShownCategory(), PresetManagerRig::general);
         }
     }
