@@ -1,5 +1,6 @@
 #include "editor/THWindowZoom.h"
 
+#include "storage/NumberText.h"
 #include "storage/SettingsStore.h"
 
 #include <cmath>
@@ -28,9 +29,14 @@ void THWindowZoom::setUp(SettingsStore& store, juce::Component& parent)
 
 float THWindowZoom::scaleFromSetting(const juce::String& text, float fallback) noexcept
 {
-    const auto percent = (float)text.getDoubleValue();
-    // Written so that NaN fails the test too: it compares false with everything.
-    if (!(percent >= lowestPercent && percent <= highestPercent))
+    const auto number = readNumberText(text);
+
+    // Far outside the range, a number may have no float to become.
+    if (!number.has_value() || !(*number > lowestPercent - 1.0 && *number < highestPercent + 1.0))
+        return fallback;
+
+    const auto percent = (float)*number;
+    if (percent < lowestPercent || percent > highestPercent)
         return fallback;
     return percent * 0.01f;
 }

@@ -1,6 +1,39 @@
 #include "presets/PresetManagerController.h"
 #include "presets/PresetFileWriter.h"
 #include "storage/PresetFile.h"
+#include "storage/StrictUtf8.h"
+
+#include <cstring>
+
+namespace
+{
+// The length of the largest preset file in Base64, the longest message acted on.
+constexpr size_t maxMessageLength = (PresetFile::maxFileSize + 2) / 3 * 4;
+
+bool isBase64Digit(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Whole groups of four from the standard alphabet, "=" only as the last group's padding ("xx==" or
+// "xxx="). JUCE's decoder also takes "=" inside the text and decodes on after it.
+bool isPaddedBase64(const char* text, size_t length) noexcept
+{
+    if (length % 4 != 0)
+        return false;
+
+    size_t numPadding = 0;
+
+    while (numPadding < 2 && numPadding < length && text[length - 1 - numPadding] == '=')
+        ++numPadding;
+
+    for (size_t i = 0; i < length - numPadding; ++i)
+        if (!isBase64Digit(text[i]))
+            return false;
+
+    return true;
+}
+} // namespace
 
 PresetManagerController::PresetManagerController(PresetDataProvider& providerToUse, PresetStore& storeToUse,
                                                  const PMStyle& styleToUse,
@@ -97,7 +130,15 @@ void PresetManagerController::presetMessageReceived(const char* text)
     if (text == nullptr)
         return;
 
-    const auto message = juce::String::fromUTF8(text);
+    // No message acted on is longer than the largest preset file in Base64, so a longer one is not
+    // read to its end. JUCE writes past its buffer for some malformed UTF-8, so only well-formed text
+    // becomes a string.
+    const auto length = strnlen(text, maxMessageLength + 1);
+
+    if (length > maxMessageLength || !isStrictUtf8(text, length))
+        return;
+
+    const auto message = juce::String::fromUTF8(text, (int)length);
 
     if (message == "p")
         reloadLibrary();
@@ -128,7 +169,8 @@ void PresetManagerController::applyEncodedPreset(const juce::String& base64)
 {
     juce::MemoryOutputStream decoded;
 
-    if (!juce::Base64::convertFromBase64(decoded, base64))
+    if (!isPaddedBase64(base64.toRawUTF8(), (size_t)base64.getNumBytesAsUTF8()) ||
+        !juce::Base64::convertFromBase64(decoded, base64))
         return;
 
     const auto payload = store.checkPresetData(decoded.getData(), (int)decoded.getDataSize());

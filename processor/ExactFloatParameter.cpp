@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "processor/ParameterTable.h"
+#include "storage/NumberText.h"
 
 ExactFloatParameter::ExactFloatParameter(const juce::ParameterID& parameterID,
                                          const juce::String& parameterName,
@@ -32,7 +33,14 @@ juce::String ExactFloatParameter::getText(float normalised, int maximumLength) c
 
 float ExactFloatParameter::getValueForText(const juce::String& text) const
 {
-    return range.convertTo0to1(text.getFloatValue());
+    const auto number = readNumberText(text);
+
+    // Text that gives no finite number leaves the parameter where it is.
+    if (!number.has_value())
+        return getValue();
+
+    // Limited to the range before narrowing, since a double beyond a float's range has no float to become.
+    return range.convertTo0to1((float)juce::jlimit((double)range.start, (double)range.end, *number));
 }
 
 std::unique_ptr<ExactFloatParameter> createHostParameter(int index)

@@ -12,7 +12,8 @@
 //
 // A value that is not a number becomes the default, so no reader (audio thread, state writer, host)
 // ever sees one; others are kept within 0..1. Text, range and identity are those of a JUCE float
-// parameter with the same arguments and an empty label.
+// parameter with the same arguments and an empty label, except that a text which gives no finite
+// number ("nan", "inf", "abc") gives the current value.
 class ExactFloatParameter final : public juce::RangedAudioParameter
 {
 public:

@@ -42,21 +42,30 @@ bool decompress(const void* data, size_t numBytes, juce::MemoryBlock& content)
 }
 
 // The entries of a properties file's content: a count, then key and value as zero-terminated UTF-8.
-// An entry whose key is empty, whose texts are not well-formed UTF-8 (JUCE writes such a text back with
-// the wrong length, which misaligns every entry after it) or that is cut off is left out.
-void readEntries(const juce::MemoryBlock& content, juce::StringPairArray& values)
+// False when the content is not in that form: no count, a negative count (JUCE's reader steps it past
+// the lowest int), or a counted entry that does not fit inside the content. Bytes after the counted
+// entries are not looked at; JUCE does not read them either.
+// An entry whose key is empty or whose texts are not well-formed UTF-8 (JUCE writes such a text back
+// with the wrong length, which misaligns every entry after it) is left out.
+bool readEntries(const juce::MemoryBlock& content, juce::StringPairArray& values)
 {
     const auto* bytes = static_cast<const char*>(content.getData());
     const auto size = content.getSize();
 
     if (size < 4)
-        return;
+        return false;
 
     auto numEntries = (juce::int32)juce::ByteOrder::littleEndianInt(bytes);
     size_t position = 4;
 
+    if (numEntries < 0)
+        return false;
+
     const auto nextText = [&](const char*& text, size_t& length)
     {
+        if (position >= size)
+            return false;
+
         text = bytes + position;
         const auto* terminator = static_cast<const char*>(std::memchr(text, 0, size - position));
 
@@ -68,18 +77,23 @@ void readEntries(const juce::MemoryBlock& content, juce::StringPairArray& values
         return true;
     };
 
-    for (; numEntries > 0 && position < size; --numEntries)
+    for (; numEntries > 0; --numEntries)
     {
         const char *key, *value;
         size_t keyLength, valueLength;
 
         if (!nextText(key, keyLength) || !nextText(value, valueLength))
-            return;
+        {
+            values.clear();
+            return false;
+        }
 
         if (keyLength > 0 && isStrictUtf8(key, keyLength) && isStrictUtf8(value, valueLength))
             values.set(juce::String::fromUTF8(key, (int)keyLength),
                        juce::String::fromUTF8(value, (int)valueLength));
     }
+
+    return true;
 }
 
 SettingsFileContents readSettingsFile(const juce::File& file, const AppFolders& folders)
@@ -104,8 +118,7 @@ SettingsFileContents readSettingsFile(const juce::File& file, const AppFolders& 
     else if (magic != compressedMagic || !decompress(bytes->begin() + 4, bytes->getSize() - 4, content))
         return contents;
 
-    contents.readable = true;
-    readEntries(content, contents.values);
+    contents.readable = readEntries(content, contents.values);
     return contents;
 }
 } // namespace

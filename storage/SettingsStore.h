@@ -12,9 +12,10 @@
 //
 // Every plug-in instance has its own store on the same file; the last one to save decides its contents.
 //
-// Only a file in JUCE's binary properties form is read, and of it only the entries whose key and value are
-// well-formed UTF-8. Anything else standing under the file's name is renamed with unreadableSuffix added
-// (replacing an older one) and the store starts empty.
+// Only a file in JUCE's binary properties form is read, with a count that is not negative and every
+// counted entry inside the file, and of it only the entries whose key and value are well-formed UTF-8.
+// Anything else standing under the file's name is renamed with unreadableSuffix added (replacing an older
+// one) and the store starts empty.
 class SettingsStore
 {
 public:

@@ -1,6 +1,9 @@
 #include "tests/presets/PresetManagerTestSupport.h"
 #include "tests/support/UniqueTempFolder.h"
 
+#include <optional>
+#include <string>
+
 using namespace preset_test;
 
 namespace
@@ -178,6 +181,105 @@ TEST_F(ControllerTest, MessagesReloadRelistOrApplyAPresetFile)
     EXPECT_EQ(rig.provider.applied.size(), 1u);
     EXPECT_EQ(rig.bar().getShownRecord().name, "** Imported **");
     EXPECT_EQ(rig.view().getCategoryList().getNumItems(), 5);
+}
+
+namespace
+{
+std::string base64Of(const juce::MemoryBlock& bytes)
+{
+    return juce::Base64::toBase64(bytes.getData(), bytes.getSize()).toStdString();
+}
+
+// The text with its first character (ASCII) written as an overlong two-byte sequence, which JUCE decodes
+// to that same character.
+std::string withOverlongFirstCharacter(const std::string& text)
+{
+    const auto c = (unsigned char)text[0];
+    return std::string{(char)(0xc0 | (c >> 6)), (char)(0x80 | (c & 0x3f))} + text.substr(1);
+}
+
+std::string printable(const std::string& bytes)
+{
+    std::string shown;
+    for (const auto c : bytes.substr(0, 40))
+        shown += (unsigned char)c < 0x80 ? std::string(1, c)
+                                         : juce::String::formatted("\\x%02x", (unsigned char)c).toStdString();
+    return bytes.size() > 40 ? shown + "... (" + std::to_string(bytes.size()) + " bytes)" : shown;
+}
+} // namespace
+
+TEST_F(ControllerTest, OnlyWellFormedMessagesInPaddedBase64UpToTheLargestPresetFileApply)
+{
+    const auto state = makeState(73);
+    const auto file = makePresetFile(state); // 316 bytes: the Base64 ends in "=="
+    const auto encoded = base64Of(file);
+    ASSERT_EQ(encoded.substr(encoded.size() - 2), "==");
+
+    // Every byte in a group of its own, so that padding stands inside the text.
+    std::string groupPerByte;
+    for (size_t i = 0; i < file.getSize(); ++i)
+        groupPerByte += base64Of(juce::MemoryBlock(file.begin() + i, 1));
+
+    const auto oneEqualsState = makeState(74, 301); // a 317-byte file ends in one "="
+    const auto largestState = makeState(75, PresetFile::maxFileSize - PresetFileHeader::size);
+    // The first size whose Base64 is longer than that of the largest file.
+    const auto tooLongState = makeState(76, PresetFile::maxFileSize - PresetFileHeader::size + 3);
+    ASSERT_GT(base64Of(makePresetFile(tooLongState)).size(), base64Of(makePresetFile(largestState)).size());
+
+    const struct
+    {
+        const char* description;
+        std::string message;
+        std::optional<juce::MemoryBlock> applied;
+    } cases[] = {
+        {"a stray continuation byte in front", "\x80" + std::string(10, 'A'), std::nullopt},
+        {"a stray continuation byte before a preset", "\x80" + encoded, std::nullopt},
+        {"an overlong \"p\"", "\xc1\xb0", std::nullopt},
+        {"an overlong \"r\"", "\xc1\xb2", std::nullopt},
+        {"a preset with one letter written overlong", withOverlongFirstCharacter(encoded), std::nullopt},
+        {"a preset followed by a cut sequence", encoded + "\xe2\x82", std::nullopt},
+        {"a surrogate", "\xed\xa0\x80", std::nullopt},
+        {"padding inside the text", groupPerByte, std::nullopt},
+        {"padding followed by a letter", encoded.substr(0, encoded.size() - 1) + "A", std::nullopt},
+        {"a last group cut short", encoded.substr(0, encoded.size() - 2), std::nullopt},
+        {"longer than the largest preset file in Base64", base64Of(makePresetFile(tooLongState)),
+         std::nullopt},
+        {"no padding (a legacy state)", base64Of(makeState(77, PresetFile::legacyStateSize)),
+         makeState(77, PresetFile::legacyStateSize)},
+        {"one \"=\"", base64Of(makePresetFile(oneEqualsState)), oneEqualsState},
+        {"\"==\"", encoded, state},
+        {"the largest preset file", base64Of(makePresetFile(largestState)), largestState},
+    };
+
+    int numLate = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description + std::string(": ") + printable(c.message));
+        rig.view().selectCategory(PresetManagerRig::general);
+        const auto numApplied = rig.provider.applied.size();
+        const auto shownName = rig.bar().getShownRecord().name;
+        // A preset only a reload or a relist would list.
+        rig.putPreset("User Presets/Late " + juce::String(++numLate) + ".tovipreset", 78);
+        const auto numUserPresets = rig.store->getCategories().getLast().presets.size();
+
+        rig.controller->presetMessageReceived(c.message.c_str());
+
+        if (c.applied.has_value())
+        {
+            ASSERT_EQ(rig.provider.applied.size(), numApplied + 1);
+            EXPECT_EQ(rig.provider.applied.back(), *c.applied);
+            EXPECT_EQ(rig.bar().getShownRecord().name, PresetManagerController::importedName);
+        }
+        else
+        {
+            EXPECT_EQ(rig.provider.applied.size(), numApplied);
+            EXPECT_EQ(rig.bar().getShownRecord().name, shownName);
+            // Neither reloaded nor relisted.
+            EXPECT_EQ(rig.store->getCategories().getLast().presets.size(), numUserPresets);
+            EXPECT_EQ(rig.view().getShownCategory(), PresetManagerRig::general);
+        }
+    }
 }
 
 TEST_F(ControllerTest, LoadingAPresetWhoseFileWentAppliesNothing)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,12 +15,14 @@ using storage_test::TempDataFolder;
 
 namespace
 {
-// A settings file in JUCE's binary form, compressed as the store writes it: a count, then each key and
-// value as zero-terminated bytes.
-juce::MemoryBlock compressedSettingsFile(const std::vector<std::pair<std::string, std::string>>& entries)
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A settings file in JUCE's binary form, compressed as the store writes it: a count (the number of entries
+// unless given), then each key and value as zero-terminated bytes.
+juce::MemoryBlock compressedSettingsFile(const Entries& entries, std::optional<juce::int32> count = {})
 {
     juce::MemoryOutputStream content;
-    content.writeInt((int)entries.size());
+    content.writeInt(count.value_or((juce::int32)entries.size()));
 
     for (const auto& [key, value] : entries)
     {
@@ -41,6 +44,16 @@ juce::MemoryBlock compressedSettingsFile(const std::vector<std::pair<std::string
 juce::MemoryBlock textBlock(const std::string& text)
 {
     return juce::MemoryBlock(text.data(), text.size());
+}
+
+// The smallest settings file with an entry, in the plain binary form: the magic, the count, "k" and "v".
+juce::MemoryBlock twelveByteFile(juce::uint32 count)
+{
+    juce::MemoryOutputStream file;
+    file.write("PROP", 4);
+    file.writeInt((int)count);
+    file.write("k\0v\0", 4);
+    return file.getMemoryBlock();
 }
 } // namespace
 
@@ -100,6 +113,28 @@ TEST(SettingsStore, FileNotInTheBinaryFormIsSetAsideUnreadAndReplacedAtTheNextSa
         // Read as XML, the first runs past the end of the parser's buffer and the last never ends.
         {"tag and a cut multibyte sequence",
          [](const TempDataFolder& temp) { temp.put("Tovi.settings", textBlock("<PROPERTIES>a\xe2\x82")); }},
+        // JUCE's reader steps this count past the lowest int.
+        {"count 0x80000000 in the plain form",
+         [](const TempDataFolder& temp) { temp.put("Tovi.settings", twelveByteFile(0x80000000u)); }},
+        {"count one above the entries, plain",
+         [](const TempDataFolder& temp) { temp.put("Tovi.settings", twelveByteFile(2)); }},
+        {"count one above the entries, compressed",
+         [](const TempDataFolder& temp) {
+             temp.put("Tovi.settings", compressedSettingsFile({{"Zoom", "150"}, {"Title", "x"}}, 3));
+         }},
+        {"count far above the entries, compressed",
+         [](const TempDataFolder& temp) {
+             temp.put("Tovi.settings", compressedSettingsFile({{"Zoom", "150"}}, 0x7fffffff));
+         }},
+        {"a value cut off by the end",
+         [](const TempDataFolder& temp)
+         {
+             temp.put("Tovi.settings", textBlock(std::string("PROP\x01\0\0\0Zoom\0"
+                                                             "150",
+                                                             16)));
+         }},
+        {"no count", [](const TempDataFolder& temp)
+         { temp.put("Tovi.settings", textBlock(std::string("PROP\x01\0", 6))); }},
         {"well-formed XML",
          [](const TempDataFolder& temp)
          {
@@ -190,4 +225,35 @@ TEST(SettingsStore, EntriesThatAreNotUtf8AreDroppedSoTheNextSaveKeepsTheRest)
     options.doNotSave = true;
     juce::PropertiesFile plain(temp.file("Tovi.settings"), options);
     EXPECT_EQ(plain.getAllProperties().getAllKeys(), juce::StringArray({"Zoom", "Title"}));
+}
+
+TEST(SettingsStore, AFileHoldingAtLeastItsCountIsReadUpToTheCount)
+{
+    const struct
+    {
+        const char* description;
+        juce::MemoryBlock bytes;
+        juce::StringArray keys;
+    } cases[] = {
+        {"count as held, plain", twelveByteFile(1), {"k"}},
+        {"count one below, plain", twelveByteFile(0), {}},
+        {"count as held, compressed",
+         compressedSettingsFile({{"Zoom", "150"}, {"Title", "x"}}),
+         {"Zoom", "Title"}},
+        {"count one below, compressed",
+         compressedSettingsFile({{"Zoom", "150"}, {"Title", "x"}}, 1),
+         {"Zoom"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        TempDataFolder temp;
+        temp.put("Tovi.settings", c.bytes);
+
+        SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
+        EXPECT_EQ(settings.getProperties().getAllProperties().getAllKeys(), c.keys);
+        EXPECT_TRUE(temp.file("Tovi.settings").existsAsFile());
+        EXPECT_FALSE(temp.file("Tovi.settings.unreadable").exists());
+    }
 }
