@@ -125,8 +125,10 @@ TEST_F(ControllerTest, AnExportThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(rig.view().getFailure(), PresetManagerView::exportFailed);
 
     // A folder in the target's place cannot be replaced either.
+    const auto folder = elsewhere.getChildFile("Folder.tovipreset");
+    ASSERT_TRUE(folder.createDirectory().wasOk());
     clickExport();
-    rig.chooser->answer(elsewhere);
+    rig.chooser->answer(folder);
     EXPECT_EQ(rig.view().getFailure(), PresetManagerView::exportFailed);
 
     // The next action clears the line.

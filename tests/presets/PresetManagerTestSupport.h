@@ -90,8 +90,25 @@ struct FakeChooser : PresetFileChooser
         callback(file);
     }
 
+    void confirmReplacing(const juce::File& file, Answer answer) override
+    {
+        questionFile = file;
+        pendingQuestion = std::move(answer);
+    }
+
+    // Answers the open question about replacing a file.
+    void answerQuestion(bool yes)
+    {
+        ASSERT_TRUE(pendingQuestion != nullptr) << "no question is open";
+        auto answer = std::move(pendingQuestion);
+        pendingQuestion = nullptr;
+        answer(yes);
+    }
+
     juce::String pendingTitle;
     Callback pending;
+    juce::File questionFile;
+    Answer pendingQuestion;
 };
 
 // Makes every file write of this process fail past a few bytes, as on a full or read-only disk (the

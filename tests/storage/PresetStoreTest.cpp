@@ -345,9 +345,9 @@ TEST_F(PresetStoreTest, DeletingTheRowBeforeTheCurrentPresetInASubFolderFollowsI
     ASSERT_EQ(presetNames(0), juce::StringArray({"Air", "Breath", "Choir"}));
     ASSERT_TRUE(store->selectPreset(0, 2));
 
-    // Relisted on its own, the sub-folder shows its prefixes: the current preset is found by its file.
+    // Relisted with the rule it was listed with, the sub-folder keeps its names.
     ASSERT_TRUE(store->deletePreset(0, 0));
-    EXPECT_EQ(presetNames(0), juce::StringArray({"02_Breath", "03_Choir"}));
+    EXPECT_EQ(presetNames(0), juce::StringArray({"Breath", "Choir"}));
     const auto current = store->getCurrentPreset();
     EXPECT_TRUE(current.valid);
     EXPECT_EQ(current.name, "Choir");
