@@ -57,6 +57,7 @@ public:
     // Where that line is drawn, in the panel's coordinates: inside the box, under its buttons.
     juce::Rectangle<float> getMessageArea() const noexcept;
     juce::Rectangle<float> getBoxArea() const noexcept;
+    const juce::Font& getMessageFont() const noexcept { return messageFont; }
 
     PMTextInput& getNameField() noexcept { return nameField; }
     PMSimpleButton& getCancelButton() noexcept { return cancelButton; }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace
@@ -139,13 +140,27 @@ std::unique_ptr<juce::MemoryBlock> AppFolders::readWholeFile(const juce::String&
 std::unique_ptr<juce::MemoryBlock> AppFolders::readWholeStream(juce::InputStream& in,
                                                                juce::int64 expectedSize, juce::int64 maxBytes)
 {
+    // Read to the source's real end, not to the length it reported when the read began (JUCE's
+    // readIntoMemoryBlock stops there), so a source that grows meanwhile is seen; one byte past the bound
+    // is enough to see that, and no more is read.
+    const auto limit = maxBytes >= 0 ? maxBytes + 1 : std::numeric_limits<juce::int64>::max();
     auto block = std::make_unique<juce::MemoryBlock>();
+    juce::int64 numRead = 0;
+    char buffer[8192];
 
-    // One byte past the bound is enough to see that a source has grown beyond it while being read.
-    const auto bytesToRead = maxBytes >= 0 ? (ssize_t)(maxBytes + 1) : (ssize_t)-1;
-    in.readIntoMemoryBlock(*block, bytesToRead);
+    while (numRead < limit)
+    {
+        const auto numWanted = (int)juce::jmin((juce::int64)sizeof(buffer), limit - numRead);
+        const auto numGot = in.read(buffer, numWanted);
 
-    if ((juce::int64)block->getSize() != expectedSize)
+        if (numGot <= 0)
+            break;
+
+        block->append(buffer, (size_t)numGot);
+        numRead += numGot;
+    }
+
+    if (numRead != expectedSize)
         return nullptr;
 
     return block;

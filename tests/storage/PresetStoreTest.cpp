@@ -1,5 +1,6 @@
 #include "storage/PresetStore.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/OpenWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +368,25 @@ TEST_F(PresetStoreTest, ACurrentPresetWhoseFileIsGoneAfterARescanIsNoLongerValid
     ASSERT_TRUE(store->rescanCategory(0, true));
     EXPECT_EQ(presetNames(0), juce::StringArray({"Air"}));
     EXPECT_FALSE(store->getCurrentPreset().valid);
+}
+
+TEST_F(PresetStoreTest, AScanNeitherListsNorReadsAFilePastTheSizeBound)
+{
+    // Both well-formed: their headers' lengths are their sizes. Only the bound tells them apart.
+    const auto wellFormed = [](size_t size)
+    { return storage_test::makeHeaderedFile(storage_test::makeState(size - 16, 3), (std::uint32_t)size); };
+
+    temp.put("User Presets/01_Mine/01_At Bound.tovipreset", wellFormed(PresetFile::maxFileSize));
+    temp.put("User Presets/01_Mine/02_Past Bound.tovipreset", wellFormed(70 * 1024));
+
+#if JUCE_LINUX
+    OpenWatch watch(temp.file("User Presets/01_Mine"));
+    ASSERT_TRUE(watch.isWatching());
+#endif
+
+    scan();
+    EXPECT_EQ(presetNames(0), juce::StringArray({"At Bound"}));
+#if JUCE_LINUX
+    EXPECT_EQ(watch.namesOpened(), juce::StringArray({"01_At Bound.tovipreset"}));
+#endif
 }
