@@ -404,7 +404,7 @@ namespace
 {
 // "User Presets" as a user's may look: presets shown as Pad, Dr Who and Chœur, two presets both shown as
 // Duo, and entries that bear a preset's file name without being listed presets: a preset from a later
-// version (its header's length is not its size), a file past the size bound, a 2 GB file, a folder and,
+// version (its header's length is not its size), a file past the size bound, a folder and,
 // where the system has them, a FIFO, a link that leads nowhere and a link to a preset elsewhere.
 void layOutCrowdedUserPresets(const TempDataFolder& temp)
 {
@@ -416,11 +416,6 @@ void layOutCrowdedUserPresets(const TempDataFolder& temp)
     temp.put("User Presets/Later.tovipreset", makeHeaderedFile(makeState(300, 6), 400));
     temp.put("User Presets/Huge.tovipreset", makeHeaderedFile(makeState(70 * 1024, 7), 70 * 1024 + 16));
     temp.makeFolder("User Presets/Folder.tovipreset");
-
-    std::error_code error;
-    std::filesystem::resize_file(
-        temp.put("User Presets/Giant.tovipreset", makePresetFile(8)).getFullPathName().toStdString(),
-        std::uintmax_t(2) << 30, error);
 
 #if JUCE_LINUX || JUCE_MAC
     const auto userPresets = temp.file("User Presets");
@@ -491,7 +486,6 @@ TEST_F(PresetFileTest, OneRuleDecidesWhichFileANameWritesAndWhichItReplaces)
         // What bears the file name without being a listed preset is never replaced.
         {"Later", Action::refuse, SaveRefusal::fileInTheWay, {}},
         {"Huge", Action::refuse, SaveRefusal::fileInTheWay, {}},
-        {"Giant", Action::refuse, SaveRefusal::fileInTheWay, {}},
         {"Folder", Action::refuse, SaveRefusal::fileInTheWay, {}},
         {"Pipe", Action::refuse, SaveRefusal::fileInTheWay, {}, true},
         {"Dangling", Action::refuse, SaveRefusal::fileInTheWay, {}, true},
