@@ -465,7 +465,6 @@ SavePlan PresetStore::planReplace(const PresetRecord& preset) const
     plan.action = SavePlan::Action::replace;
     plan.refusal = SaveRefusal::none;
     plan.target = file;
-    plan.replaced = preset;
     return plan;
 }
 

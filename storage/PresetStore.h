@@ -48,8 +48,7 @@ struct SavePlan
 
     Action action = Action::refuse;
     SaveRefusal refusal = SaveRefusal::notWritable;
-    juce::File target;     // the file written
-    PresetRecord replaced; // for replace: the listed preset whose file that is
+    juce::File target; // the file written: a new one, or for replace the listed preset's own file
 
     bool sameOutcome(const SavePlan& other) const
     {
