@@ -1,6 +1,5 @@
 #include "presets/PMSaveAs.h"
 #include "presets/PMResources.h"
-#include "storage/PresetFile.h"
 
 namespace
 {
@@ -10,7 +9,7 @@ constexpr int confirmWidth = 56;
 constexpr int fieldWidth = 200;
 constexpr int fieldHeight = 24;
 constexpr float fieldFontHeight = 18.0f;
-constexpr float messageFontHeight = 14.0f;
+constexpr float messageFontHeight = 13.0f;
 constexpr float cornerSize = 4.0f;
 
 const juce::Colour dimming{0xaa000000};
@@ -19,16 +18,22 @@ const juce::Colour fieldColour{0xffeeeeee};
 const juce::Colour fieldText{0xff3d3d3d};
 const juce::Colour messageColour{0xffeb9486};
 
+constexpr float boxHeight = 96.0f; // room under the buttons for one line saying why a name is refused
+constexpr float messageHeight = 14.0f;
+
 constexpr const char* tooShort = "A name needs 2 characters or more";
+constexpr const char* notText = "That name holds an invalid character";
 constexpr const char* forbiddenCharacters = "No \\ / : * ? \" < > | in a name";
 constexpr const char* doubleDot = "No \"..\" in a name";
 constexpr const char* tooLong = "That name is too long";
 constexpr const char* notAFileName = "That name cannot be a file name";
+constexpr const char* blankName = "A name needs more than dots and spaces";
+constexpr const char* spaceAtEnd = "No space at the start or end of a name";
+constexpr const char* notWritable = "Presets cannot be saved here";
+constexpr const char* nameShared = "Several presets already have that name";
+constexpr const char* fileInTheWay = "A file that is not a preset has that name";
+constexpr const char* fileChanged = "That preset's file cannot be replaced";
 constexpr const char* saveFailed = "Could not save the preset";
-
-// A name of this many characters is short enough for any file system, so refusing the whole name but
-// not its start means it is too long.
-constexpr int surelyShortEnough = 64;
 } // namespace
 
 PMSaveAs::PMSaveAs(Delegate* delegateToUse)
@@ -75,56 +80,67 @@ void PMSaveAs::setState(std::unique_ptr<juce::MemoryBlock> newState)
     state = std::move(newState);
 }
 
-juce::String PMSaveAs::describeRefusal(const juce::String& name)
+juce::String PMSaveAs::describeRefusal(SaveRefusal refusal)
 {
-    if (name.length() < minimumNameLength)
-        return tooShort;
-
-    if (PresetFile::isAcceptableName(name))
-        return {};
-
-    if (name.containsAnyOf("\\/:*?\"<>|"))
-        return forbiddenCharacters;
-
-    for (auto p = name.getCharPointer(); !p.isEmpty();)
-        if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f)
+    switch (refusal)
+    {
+        case SaveRefusal::none:
+            return {};
+        case SaveRefusal::tooShort:
+            return tooShort;
+        case SaveRefusal::notText:
+            return notText;
+        case SaveRefusal::forbiddenCharacter:
             return forbiddenCharacters;
+        case SaveRefusal::doubleDot:
+            return doubleDot;
+        case SaveRefusal::reservedName:
+            return notAFileName;
+        case SaveRefusal::tooLong:
+            return tooLong;
+        case SaveRefusal::blankName:
+            return blankName;
+        case SaveRefusal::spaceAtEnd:
+            return spaceAtEnd;
+        case SaveRefusal::notWritable:
+            return notWritable;
+        case SaveRefusal::nameShared:
+            return nameShared;
+        case SaveRefusal::fileInTheWay:
+            return fileInTheWay;
+        case SaveRefusal::fileChanged:
+            return fileChanged;
+        case SaveRefusal::writeFailed:
+            return saveFailed;
+    }
 
-    if (name.contains(".."))
-        return doubleDot;
-
-    if (name.length() > surelyShortEnough &&
-        PresetFile::isAcceptableName(name.substring(0, surelyShortEnough)))
-        return tooLong;
-
-    return notAFileName;
+    return saveFailed;
 }
 
 void PMSaveAs::updateButtons()
 {
-    const auto name = nameField.getText();
-    const auto refusal = describeRefusal(name);
+    shownPlan = delegate != nullptr ? delegate->planSave(targetCategory, nameField.getText()) : SavePlan();
 
-    if (refusal.isNotEmpty())
+    switch (shownPlan.action)
     {
-        saveButton.setVisible(true);
-        saveButton.setButtonEnabled(false);
-        overwriteButton.setVisible(false);
-    }
-    else if (delegate != nullptr && delegate->presetNameExists(targetCategory, name))
-    {
-        overwriteButton.setVisible(true);
-        saveButton.setVisible(false);
-        saveButton.setButtonEnabled(false);
-    }
-    else
-    {
-        overwriteButton.setVisible(false);
-        saveButton.setVisible(true);
-        saveButton.setButtonEnabled(true);
+        case SavePlan::Action::refuse:
+            saveButton.setVisible(true);
+            saveButton.setButtonEnabled(false);
+            overwriteButton.setVisible(false);
+            break;
+        case SavePlan::Action::replace:
+            overwriteButton.setVisible(true);
+            saveButton.setVisible(false);
+            saveButton.setButtonEnabled(false);
+            break;
+        case SavePlan::Action::create:
+            overwriteButton.setVisible(false);
+            saveButton.setVisible(true);
+            saveButton.setButtonEnabled(true);
+            break;
     }
 
-    setMessage(refusal);
+    setMessage(describeRefusal(shownPlan.refusal));
 }
 
 void PMSaveAs::setMessage(const juce::String& newMessage)
@@ -133,7 +149,7 @@ void PMSaveAs::setMessage(const juce::String& newMessage)
         return;
 
     message = newMessage;
-    repaint(messageArea().getSmallestIntegerContainer());
+    repaint(getMessageArea().getSmallestIntegerContainer());
 }
 
 juce::Point<float> PMSaveAs::origin() const noexcept
@@ -141,21 +157,25 @@ juce::Point<float> PMSaveAs::origin() const noexcept
     return {(float)(getWidth() / 2.0 - 100.0), (float)(getHeight() / 2.0 - 9.6)};
 }
 
-juce::Rectangle<float> PMSaveAs::messageArea() const noexcept
+juce::Rectangle<float> PMSaveAs::getBoxArea() const noexcept
 {
-    // Under the dark box, on the dimmed ground.
-    const auto x0 = origin().x;
-    return {x0 - 27.0f, (float)(getHeight() / 2.0 + 56.0), 254.0f, 18.0f};
+    return {origin().x - 7.0f, (float)(getHeight() / 2.0 - 28.0), 214.0f, boxHeight};
+}
+
+juce::Rectangle<float> PMSaveAs::getMessageArea() const noexcept
+{
+    // Under the buttons, inside the box.
+    const auto [x0, y0] = origin();
+    return {x0 - 3.0f, y0 + 56.0f, 206.0f, messageHeight};
 }
 
 void PMSaveAs::paint(juce::Graphics& g)
 {
     const auto [x0, y0] = origin();
-    const auto h = (float)getHeight();
 
     g.fillAll(dimming);
     g.setColour(boxColour);
-    g.fillRoundedRectangle(x0 - 7.0f, h / 2.0f - 28.0f, 214.0f, 78.0f, cornerSize);
+    g.fillRoundedRectangle(getBoxArea(), cornerSize);
     g.setColour(fieldColour);
     g.fillRoundedRectangle(x0, y0, (float)fieldWidth, (float)fieldHeight, cornerSize);
     g.drawImage(title, {x0, y0 - 11.0f, 53.0f, 7.0f}, juce::RectanglePlacement::stretchToFit);
@@ -164,7 +184,7 @@ void PMSaveAs::paint(juce::Graphics& g)
     {
         g.setColour(messageColour);
         g.setFont(messageFont);
-        g.drawText(message, messageArea(), juce::Justification::centred, true);
+        g.drawFittedText(message, getMessageArea().toNearestInt(), juce::Justification::centred, 1, 0.8f);
     }
 }
 
@@ -182,9 +202,26 @@ void PMSaveAs::confirm()
     if (delegate == nullptr || state == nullptr)
         return;
 
+    // The library may have been relisted since the buttons were set: what the user confirmed must still
+    // be what happens, so a changed answer only changes the buttons.
+    if (!delegate->planSave(targetCategory, nameField.getText()).sameOutcome(shownPlan))
+    {
+        updateButtons();
+        return;
+    }
+
+    if (shownPlan.action == SavePlan::Action::refuse)
+        return;
+
     if (delegate->saveAsConfirmed(targetCategory, nameField.getText(), *state))
+    {
         state.reset();
-    else
+        return;
+    }
+
+    updateButtons();
+
+    if (message.isEmpty())
         setMessage(saveFailed);
 }
 

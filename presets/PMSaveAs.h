@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PMSimpleButton.h"
+#include "storage/PresetStore.h"
 
 #include <memory>
 
@@ -17,13 +18,14 @@ class PMSaveAs : public juce::Component, public PMSimpleButton::Delegate, public
 {
 public:
     // Fewer characters than this are not a name.
-    static constexpr int minimumNameLength = 2;
+    static constexpr int minimumNameLength = PresetFile::minimumNameLength;
 
     class Delegate
     {
     public:
         virtual ~Delegate() = default;
-        virtual bool presetNameExists(int categoryIndex, const juce::String& name) = 0;
+        // What saving under the name into the category would do: the store's one rule.
+        virtual SavePlan planSave(int categoryIndex, const juce::String& name) = 0;
         // The panel has already freed its state; the delegate takes the panel away.
         virtual void saveAsCancelled() = 0;
         // True when the preset was saved: the delegate takes the panel away and the panel frees the
@@ -42,15 +44,20 @@ public:
     void setTargetCategory(int categoryIndex) noexcept { targetCategory = categoryIndex; }
     int getTargetCategory() const noexcept { return targetCategory; }
 
-    // Shows Save (enabled only for a name the store takes) or Overwrite for a name in use, and the line
-    // that says why a name is refused.
+    // Shows Save (enabled only for a name the store takes as a new preset) or Overwrite for a name that
+    // replaces a listed preset, and the line that says why a name is refused.
     void updateButtons();
 
-    // Why a name cannot be saved, or an empty text when it can.
-    static juce::String describeRefusal(const juce::String& name);
+    // The line shown for a refusal; empty for none.
+    static juce::String describeRefusal(SaveRefusal refusal);
 
-    // The short line under the panel: why the name is refused, or that saving failed.
+    // The short line in the panel's box: why the name is refused, or that saving failed.
     const juce::String& getMessage() const noexcept { return message; }
+
+    // Where that line is drawn, in the panel's coordinates: inside the box, under its buttons.
+    juce::Rectangle<float> getMessageArea() const noexcept;
+    juce::Rectangle<float> getBoxArea() const noexcept;
+    const juce::Font& getMessageFont() const noexcept { return messageFont; }
 
     PMTextInput& getNameField() noexcept { return nameField; }
     PMSimpleButton& getCancelButton() noexcept { return cancelButton; }
@@ -69,7 +76,6 @@ public:
 
 private:
     juce::Point<float> origin() const noexcept;
-    juce::Rectangle<float> messageArea() const noexcept;
     void setMessage(const juce::String& newMessage);
     void confirm();
     void cancel();
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<juce::MemoryBlock> state;
     PMSimpleButton cancelButton, saveButton, overwriteButton;
     int targetCategory = 0;
+    // What the buttons offer now; a save goes ahead only while the store still answers the same.
+    SavePlan shownPlan;
     juce::String message;
     juce::Font messageFont;
 };

@@ -1,5 +1,6 @@
 #include "presets/PresetManagerController.h"
 #include "presets/PresetFileWriter.h"
+#include "storage/AppFolders.h"
 #include "storage/PresetFile.h"
 #include "storage/StrictUtf8.h"
 
@@ -39,8 +40,9 @@ PresetManagerController::PresetManagerController(PresetDataProvider& providerToU
                                                  const PMStyle& styleToUse,
                                                  std::unique_ptr<PresetFileChooser> chooserToUse)
     : provider(providerToUse), store(storeToUse), style(styleToUse),
-      chooser(chooserToUse != nullptr ? std::move(chooserToUse)
-                                      : std::make_unique<NativePresetFileChooser>()),
+      chooser(chooserToUse != nullptr
+                  ? std::move(chooserToUse)
+                  : std::make_unique<NativePresetFileChooser>(&provider.getDialogueParent())),
       view(store, provider.getOwnerComponent(), *this, style)
 {
 }
@@ -112,11 +114,35 @@ void PresetManagerController::exportPreset()
     store.addPresetHeader(*presetFile);
 
     chooser->chooseFileToExport(
-        [this, presetFile](const juce::File& target)
+        [this, presetFile](const juce::File& chosen)
         {
-            if (target != juce::File() && !PresetFileWriter::replaceFile(target, *presetFile))
-                view.showFailure(PresetManagerView::exportFailed);
+            if (chosen == juce::File())
+                return;
+
+            // Some file browsers (JUCE's own among them) leave the extension off, and Import lists only
+            // files that carry it. The dialog asked about the name it was given; a file that the added
+            // extension makes the target has not been asked about yet.
+            const auto target = PresetFile::withExtension(chosen);
+
+            if (target != chosen && AppFolders::entryExists(target))
+            {
+                chooser->confirmReplacing(target,
+                                          [this, presetFile, target](bool replace)
+                                          {
+                                              if (replace)
+                                                  writeExport(target, *presetFile);
+                                          });
+                return;
+            }
+
+            writeExport(target, *presetFile);
         });
+}
+
+void PresetManagerController::writeExport(const juce::File& target, const juce::MemoryBlock& presetFile)
+{
+    if (!PresetFileWriter::replaceFile(target, presetFile))
+        view.showFailure(PresetManagerView::exportFailed);
 }
 
 void PresetManagerController::deletePreset(int categoryIndex, int presetIndex)

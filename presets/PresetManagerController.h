@@ -57,6 +57,7 @@ public:
 
 private:
     void importFile(const juce::File& file);
+    void writeExport(const juce::File& target, const juce::MemoryBlock& presetFile);
     void reloadLibrary();
     void relistUserPresets();
     void applyEncodedPreset(const juce::String& base64);

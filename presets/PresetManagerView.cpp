@@ -1,6 +1,5 @@
 #include "presets/PresetManagerView.h"
 #include "presets/PMResources.h"
-#include "storage/PresetFile.h"
 
 namespace
 {
@@ -299,7 +298,8 @@ void PresetManagerView::saveClicked()
     const auto record = store->getCurrentPreset();
     const auto state = delegate->getStateBlock();
 
-    if (state == nullptr || !store->savePreset(*state, record.name, record.categoryIndex))
+    // The current preset's own file, whatever other presets are called.
+    if (state == nullptr || !store->saveOverPreset(*state, record))
     {
         showFailure(saveFailed);
         return;
@@ -333,17 +333,9 @@ void PresetManagerView::exportClicked()
     delegate->exportPreset();
 }
 
-bool PresetManagerView::presetNameExists(int categoryIndex, const juce::String& name)
+SavePlan PresetManagerView::planSave(int categoryIndex, const juce::String& name)
 {
-    // The store replaces a preset whose name matches ignoring case, or whose file the name makes.
-    const auto fileName = PresetFile::fileNameFor(name);
-
-    for (const auto& preset : store->getCategories()[categoryIndex].presets)
-        if (preset.name.equalsIgnoreCase(name) ||
-            juce::File(preset.path).getFileName().equalsIgnoreCase(fileName))
-            return true;
-
-    return false;
+    return store->planSave(name, categoryIndex);
 }
 
 void PresetManagerView::saveAsCancelled()

@@ -109,7 +109,7 @@ public:
     void exportClicked() override;
 
     // PMSaveAs::Delegate
-    bool presetNameExists(int categoryIndex, const juce::String& name) override;
+    SavePlan planSave(int categoryIndex, const juce::String& name) override;
     void saveAsCancelled() override;
     bool saveAsConfirmed(int categoryIndex, const juce::String& name,
                          const juce::MemoryBlock& state) override;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace
@@ -133,13 +134,33 @@ std::unique_ptr<juce::MemoryBlock> AppFolders::readWholeFile(const juce::String&
     if (!in.openedOk())
         return nullptr;
 
+    return readWholeStream(in, expectedSize, maxBytes);
+}
+
+std::unique_ptr<juce::MemoryBlock> AppFolders::readWholeStream(juce::InputStream& in,
+                                                               juce::int64 expectedSize, juce::int64 maxBytes)
+{
+    // Read to the source's real end, not to the length it reported when the read began (JUCE's
+    // readIntoMemoryBlock stops there), so a source that grows meanwhile is seen; one byte past the bound
+    // is enough to see that, and no more is read.
+    const auto limit = maxBytes >= 0 ? maxBytes + 1 : std::numeric_limits<juce::int64>::max();
     auto block = std::make_unique<juce::MemoryBlock>();
+    juce::int64 numRead = 0;
+    char buffer[8192];
 
-    // One byte past the bound is enough to see that a file has grown beyond it while being read.
-    const auto bytesToRead = maxBytes >= 0 ? (ssize_t)(maxBytes + 1) : (ssize_t)-1;
-    in.readIntoMemoryBlock(*block, bytesToRead);
+    while (numRead < limit)
+    {
+        const auto numWanted = (int)juce::jmin((juce::int64)sizeof(buffer), limit - numRead);
+        const auto numGot = in.read(buffer, numWanted);
 
-    if ((juce::int64)block->getSize() != expectedSize)
+        if (numGot <= 0)
+            break;
+
+        block->append(buffer, (size_t)numGot);
+        numRead += numGot;
+    }
+
+    if (numRead != expectedSize)
         return nullptr;
 
     return block;
@@ -189,6 +210,18 @@ bool AppFolders::renameEntry(const juce::File& entry, const juce::File& newName)
     return !error;
 }
 
+bool AppFolders::entryExists(const juce::File& entry)
+{
+    std::error_code error;
+    return fs::symlink_status(nativePath(entry), error).type() != fs::file_type::not_found && !error;
+}
+
+bool AppFolders::isPlainFile(const juce::File& entry)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(nativePath(entry), error)) && !error;
+}
+
 juce::File AppFolders::directChild(const juce::File& folder, const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.containsChar('/') ||
@@ -218,6 +251,16 @@ bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::Strin
     folderNames.addTokens(relativeFolder, "/", "");
 
     auto folder = userRoot;
+    juce::Array<juce::File> createdFolders;
+
+    // A failed write leaves no trace: the folders it made go again, innermost first (only if empty).
+    const auto fail = [&createdFolders]
+    {
+        for (int i = createdFolders.size(); --i >= 0;)
+            createdFolders.getReference(i).deleteFile();
+
+        return false;
+    };
 
     for (const auto& folderName : folderNames)
     {
@@ -228,18 +271,27 @@ bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::Strin
         const auto child = directChild(folder, folderName);
 
         if (child == juce::File())
-            return false;
+            return fail();
 
         if (child.exists() && !child.isDirectory())
         {
             std::fputs(pathIsFileMessage, stdout);
             std::fflush(stdout);
-            return false;
+            return fail();
         }
 
         // A folder that cannot be created makes the write below fail.
         if (!child.isDirectory())
+        {
+            // Every missing folder above it is made too (the data folder itself on a first write).
+            juce::Array<juce::File> missing;
+
+            for (auto f = child; !entryExists(f) && f != f.getParentDirectory(); f = f.getParentDirectory())
+                missing.insert(0, f);
+
+            createdFolders.addArray(missing);
             child.createDirectory();
+        }
 
         folder = child;
     }
@@ -247,14 +299,18 @@ bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::Strin
     const auto target = directChild(folder, fileName);
 
     if (target == juce::File() || target.isDirectory())
-        return false;
+        return fail();
 
-    // A direct child like the target, whatever the name's first character. A leftover of an interrupted
-    // write is replaced; a longer name for it could pass the longest name the file system takes.
-    const auto pending = directChild(folder, fileName + pendingWriteSuffix);
+    // A direct child like the target, whatever the name's first character. Whatever already bears that
+    // name (a leftover, or something of the user's) is left alone and a fresh name taken; a longer name
+    // for it could pass the longest name the file system takes, and the write then fails.
+    auto pending = directChild(folder, fileName + pendingWriteSuffix);
 
-    if (pending.isDirectory() || (pending.exists() && !pending.deleteFile()))
-        return false;
+    for (int attempt = 2; entryExists(pending); ++attempt)
+        pending = directChild(folder, fileName + juce::String(attempt) + pendingWriteSuffix);
 
-    return writeBesideAndMove(pending, target, data);
+    if (!writeBesideAndMove(pending, target, data))
+        return fail();
+
+    return true;
 }

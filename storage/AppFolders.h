@@ -51,6 +51,12 @@ public:
     std::unique_ptr<juce::MemoryBlock> readWholeFile(const juce::String& path,
                                                      juce::int64 maxBytes = -1) const;
 
+    // The rest of a stream whose length was expectedSize when it was opened; null when it gives any other
+    // number of bytes. With maxBytes not negative it never takes more than one byte past maxBytes, so a
+    // source that grows while read costs no more than that.
+    static std::unique_ptr<juce::MemoryBlock> readWholeStream(juce::InputStream& in, juce::int64 expectedSize,
+                                                              juce::int64 maxBytes);
+
     // Full paths of the entries of one type directly inside the folder whose names match the wildcard
     // (ignoring case; ";" or "," separates several), hidden ones included, sorted ignoring case; empty when
     // the folder is missing or not a folder. Files are regular files; links count as what they lead to.
@@ -59,8 +65,9 @@ public:
 
     // Writes the data as the named file in a folder below the user root ("/" separates its levels),
     // creating missing folders and replacing an existing file. The bytes go to a temporary file first
-    // which then takes the target's place, so a failed write leaves an older file untouched.
-    // Refuses a folder or file name that would lead out of its parent folder.
+    // which then takes the target's place, so a failed write leaves an older file untouched and removes
+    // again the folders it created; no other entry is removed. Refuses a folder or file name that would
+    // lead out of its parent folder.
     bool writeFile(const juce::String& relativeFolder, const juce::String& fileName,
                    const juce::MemoryBlock& data) const;
 
@@ -79,6 +86,12 @@ public:
     const juce::File& getFactoryRoot() const noexcept { return factoryRoot; }
     const juce::String& getProductName() const noexcept { return productName; }
     const char* getGroupId() const noexcept { return groupId; }
+
+    // Whether anything at all bears this path: a file, a folder, a FIFO, a link, even one leading nowhere.
+    static bool entryExists(const juce::File& entry);
+
+    // Whether the path names a regular file itself, not a link to one.
+    static bool isPlainFile(const juce::File& entry);
 
     // The child of folder with exactly this name, or an empty File when the name is empty, "." or ".."
     // or holds a separator.

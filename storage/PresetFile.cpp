@@ -1,6 +1,7 @@
 #include "storage/PresetFile.h"
 
 #include "storage/AppFolders.h"
+#include "storage/StrictUtf8.h"
 
 namespace
 {
@@ -84,16 +85,46 @@ juce::String fileNameFor(const juce::String& name)
     return name + "." + extension;
 }
 
-bool isAcceptableName(const juce::String& name)
+juce::File withExtension(const juce::File& chosen)
 {
-    if (name.isEmpty() || name.contains("..") || name.containsAnyOf(charactersForbiddenInFileNames))
-        return false;
+    const auto suffix = juce::String(".") + extension;
+    const auto name = chosen.getFileName();
+    const auto hasIt =
+        juce::File::areFileNamesCaseSensitive() ? name.endsWith(suffix) : name.endsWithIgnoreCase(suffix);
+
+    return hasIt ? chosen : chosen.getSiblingFile(name + suffix);
+}
+
+SaveRefusal checkName(const juce::String& name)
+{
+    if (name.length() < minimumNameLength)
+        return SaveRefusal::tooShort;
+
+    // JUCE keeps an unpaired surrogate as bytes no file system or listing takes back.
+    if (!isStrictUtf8(name.toRawUTF8(), name.getNumBytesAsUTF8()))
+        return SaveRefusal::notText;
+
+    if (name.containsAnyOf(charactersForbiddenInFileNames))
+        return SaveRefusal::forbiddenCharacter;
 
     for (auto p = name.getCharPointer(); !p.isEmpty();)
         if (isControlCharacter(p.getAndAdvance()))
-            return false;
+            return SaveRefusal::forbiddenCharacter;
 
-    return !isWindowsDeviceName(name) &&
-           fileNameFor(name).getNumBytesAsUTF8() <= AppFolders::maxWritableFileNameBytes;
+    if (name.contains(".."))
+        return SaveRefusal::doubleDot;
+
+    if (isWindowsDeviceName(name))
+        return SaveRefusal::reservedName;
+
+    if (fileNameFor(name).getNumBytesAsUTF8() > AppFolders::maxWritableFileNameBytes)
+        return SaveRefusal::tooLong;
+
+    return SaveRefusal::none;
+}
+
+bool isAcceptableName(const juce::String& name)
+{
+    return checkName(name) == SaveRefusal::none;
 }
 } // namespace PresetFile

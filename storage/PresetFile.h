@@ -2,6 +2,26 @@
 
 #include <juce_core/juce_core.h>
 
+// Why a preset cannot be saved under a name, or none. The name rules (the first group) hold in every
+// category; the others depend on what the category lists and on what lies on disk.
+enum class SaveRefusal
+{
+    none,
+    tooShort,           // fewer than two characters
+    notText,            // not well-formed Unicode (an unpaired surrogate)
+    forbiddenCharacter, // a separator, a character Windows forbids, or a control character
+    doubleDot,          // ".." anywhere
+    reservedName,       // a Windows device name
+    tooLong,            // its file name, or that of the file first written, is too long
+    blankName,          // shown as nothing but spaces
+    spaceAtEnd,         // shown with a space at its start or end
+    notWritable,        // a factory category, or no category
+    nameShared,         // two or more listed presets are shown under that name
+    fileInTheWay,       // something that is not a listed preset bears the file name
+    fileChanged,        // the preset's file is no longer a plain preset file
+    writeFailed         // the bytes could not be written
+};
+
 // The 16 bytes in front of the state in a preset file, all words little-endian:
 // magic 'Tarn' (bytes "nraT"), plug-in code 'Zqe7' (bytes "7eqZ"), store version, total file length.
 // Only the magic and the total length are looked at when reading.
@@ -46,9 +66,19 @@ juce::String wildcard();
 // The file name of a preset called name.
 juce::String fileNameFor(const juce::String& name);
 
+// The chosen file with "." and the extension added unless its name already ends so (ignoring case only
+// where the file system does); a file without it is never offered for import.
+juce::File withExtension(const juce::File& chosen);
+
+// Fewer characters than this are not a name.
+constexpr int minimumNameLength = 2;
+
 // A preset's name becomes its file name, so only names that make a plain file name on every supported
-// system are taken: no separators, "..", control characters, characters Windows forbids or its device
-// names, and nothing whose file name, or the longer name of the file it is first written to, is longer than
-// a file name may be.
+// system are taken: at least two characters of well-formed Unicode, no separators, "..", control
+// characters, characters Windows forbids or its device names, and nothing whose file name, or the longer
+// name of the file it is first written to, is longer than a file name may be. The first rule broken, or
+// SaveRefusal::none.
+SaveRefusal checkName(const juce::String& name);
+
 bool isAcceptableName(const juce::String& name);
 } // namespace PresetFile

@@ -85,7 +85,7 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
         return false;
 
     category.presets.clear();
-    const auto keepWhole = stripUserPrefix ? false : category.writable;
+    category.stripUserPrefix = stripUserPrefix;
 
     for (const auto& path : AppFolders::listFolder(folder, AppFolders::files, PresetFile::wildcard()))
     {
@@ -96,7 +96,7 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
 
         PresetRecord record;
         record.valid = true;
-        record.name = makeDisplayName(juce::File(path).getFileName(), keepWhole);
+        record.name = listedName(category, juce::File(path).getFileName());
         record.presetIndex = category.presets.size();
         record.categoryIndex = categoryIndex;
         record.writable = category.writable;
@@ -133,6 +133,19 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
     }
 
     return true;
+}
+
+bool PresetStore::rescanCategory(int categoryIndex)
+{
+    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
+        return false;
+
+    return rescanCategory(categoryIndex, categories.getReference(categoryIndex).stripUserPrefix);
+}
+
+juce::String PresetStore::listedName(const PresetCategory& category, const juce::String& fileName)
+{
+    return makeDisplayName(fileName, category.stripUserPrefix ? false : category.writable);
 }
 
 bool PresetStore::selectPreset(int categoryIndex, int presetIndex)
@@ -341,39 +354,188 @@ void PresetStore::addPresetHeader(juce::MemoryBlock& block)
     block.insert(header, sizeof(header), 0);
 }
 
-bool PresetStore::savePreset(juce::MemoryBlock& state, const juce::String& name, int categoryIndex)
+SavePlan PresetStore::planSave(const juce::String& name, int categoryIndex) const
 {
+    SavePlan plan;
+
     if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
-        return false;
+        return plan;
 
-    const auto category = categories[categoryIndex];
+    const auto& category = categories.getReference(categoryIndex);
 
-    if (!category.writable || !PresetFile::isAcceptableName(name))
-        return false;
+    if (!category.writable)
+        return plan;
 
-    // A preset the category already shows under this name is replaced in its own file, so saving a
-    // preset back never leaves a second copy beside it.
-    const auto existing = findPresetByName(name, categoryIndex);
-    const auto fileName =
-        existing.valid ? juce::File(existing.path).getFileName() : PresetFile::fileNameFor(name);
+    if ((plan.refusal = PresetFile::checkName(name)) != SaveRefusal::none)
+        return plan;
+
+    // The name as the category will show the file, after its own prefix and dot rules.
+    const auto fileName = PresetFile::fileNameFor(name);
+    const auto shown = listedName(category, fileName);
+    const auto trimmed = shown.trim();
+
+    if (trimmed.isEmpty())
+    {
+        plan.refusal = SaveRefusal::blankName;
+        return plan;
+    }
+
+    if (trimmed != shown)
+    {
+        plan.refusal = SaveRefusal::spaceAtEnd;
+        return plan;
+    }
+
     const auto target = AppFolders::directChild(categoryFolder(category), fileName);
 
-    addPresetHeader(state);
+    if (target == juce::File())
+    {
+        plan.refusal = SaveRefusal::reservedName;
+        return plan;
+    }
 
-    if (target == juce::File() || !folders.writeFile(category.folder, fileName, state))
+    // The preset the name stands for: one shown under the name as typed, or failing that one the new
+    // file would be shown beside under the same name (ignoring case in both), or whose file it would be
+    // (on a file system that ignores case, a preset shown otherwise may be that very file).
+    const PresetRecord* match = nullptr;
+    int numMatches = 0;
+
+    for (const auto& preset : category.presets)
+    {
+        if (preset.name.equalsIgnoreCase(name))
+        {
+            match = &preset;
+            ++numMatches;
+        }
+    }
+
+    if (numMatches == 0)
+    {
+        for (const auto& preset : category.presets)
+        {
+            if (preset.name.equalsIgnoreCase(shown) || juce::File(preset.path) == target)
+            {
+                match = &preset;
+                ++numMatches;
+            }
+        }
+    }
+
+    if (numMatches > 1)
+    {
+        plan.refusal = SaveRefusal::nameShared;
+        return plan;
+    }
+
+    if (numMatches == 1)
+        return planReplace(*match);
+
+    if (AppFolders::entryExists(target))
+    {
+        plan.refusal = SaveRefusal::fileInTheWay;
+        return plan;
+    }
+
+    plan.action = SavePlan::Action::create;
+    plan.refusal = SaveRefusal::none;
+    plan.target = target;
+    return plan;
+}
+
+SavePlan PresetStore::planReplace(const PresetRecord& preset) const
+{
+    SavePlan plan;
+    const juce::File file(preset.path);
+
+    // What lies at the preset's path is replaced only while it is still a plain, accepted preset file
+    // (or has gone, leaving nothing to lose): never a link, a folder, a FIFO or a file grown past a preset.
+    if (AppFolders::entryExists(file))
+    {
+        const auto bytes = AppFolders::isPlainFile(file)
+                               ? folders.readWholeFile(preset.path, (juce::int64)PresetFile::maxFileSize)
+                               : nullptr;
+
+        if (bytes == nullptr || !PresetFile::examine(bytes->getData(), bytes->getSize()).accepted)
+        {
+            plan.refusal = SaveRefusal::fileChanged;
+            return plan;
+        }
+    }
+
+    plan.action = SavePlan::Action::replace;
+    plan.refusal = SaveRefusal::none;
+    plan.target = file;
+    return plan;
+}
+
+bool PresetStore::savePreset(juce::MemoryBlock& state, const juce::String& name, int categoryIndex)
+{
+    return carryOut(planSave(name, categoryIndex), state, categoryIndex);
+}
+
+bool PresetStore::saveOverPreset(juce::MemoryBlock& state, const PresetRecord& preset)
+{
+    if (!preset.valid || !juce::isPositiveAndBelow(preset.categoryIndex, categories.size()))
         return false;
 
-    rescanCategory(categoryIndex, false);
+    const auto& category = categories.getReference(preset.categoryIndex);
+
+    if (!category.writable)
+        return false;
+
+    // Only a preset the category lists now, found by its file.
+    for (const auto& listed : category.presets)
+        if (juce::File(listed.path) == juce::File(preset.path))
+            return carryOut(planReplace(listed), state, preset.categoryIndex);
+
+    return false;
+}
+
+bool PresetStore::carryOut(const SavePlan& plan, juce::MemoryBlock& state, int categoryIndex)
+{
+    if (plan.action == SavePlan::Action::refuse)
+        return false;
+
+    const auto& category = categories.getReference(categoryIndex);
+    const auto relativeFolder = category.folder;
+    const auto fileName = plan.target.getFileName();
+
+    // Only bytes the category will list are written.
+    juce::MemoryBlock file(state);
+    addPresetHeader(file);
+
+    if (!PresetFile::examine(file.getData(), file.getSize()).accepted)
+        return false;
+
+    const auto previous =
+        plan.action == SavePlan::Action::replace
+            ? folders.readWholeFile(plan.target.getFullPathName(), (juce::int64)PresetFile::maxFileSize)
+            : nullptr;
+
+    if (!folders.writeFile(relativeFolder, fileName, file))
+        return false;
+
+    const auto kept = current;
+    rescanCategory(categoryIndex);
 
     for (const auto& preset : categories.getReference(categoryIndex).presets)
     {
-        if (juce::File(preset.path) == target)
+        if (juce::File(preset.path) == plan.target)
         {
             current = preset;
+            state.swapWith(file);
             return true;
         }
     }
 
+    // Written yet not listed (the folder changed under the save): what was there is put back.
+    if (previous != nullptr)
+        folders.writeFile(relativeFolder, fileName, *previous);
+    else
+        plan.target.deleteFile();
+
+    rescanCategory(categoryIndex);
+    current = kept;
     return false;
 }
 
@@ -399,6 +561,6 @@ bool PresetStore::deletePreset(int categoryIndex, int presetIndex)
     if (file.isDirectory() || !file.deleteFile())
         return false;
 
-    rescanCategory(categoryIndex, false);
+    rescanCategory(categoryIndex);
     return true;
 }

@@ -30,6 +30,30 @@ struct PresetCategory
     juce::String folder;
     int index = 0;
     juce::Array<PresetRecord> presets;
+    // Whether a writable category's names were listed without their numbered prefix; every later
+    // relisting keeps that rule, so a preset's name (and the hash a host stores) stays what it was.
+    bool stripUserPrefix = false;
+};
+
+// What saving a preset under a name into a category would do: refuse (and why), write a new preset
+// file, or replace exactly one listed preset's own file.
+struct SavePlan
+{
+    enum class Action
+    {
+        refuse,
+        create,
+        replace
+    };
+
+    Action action = Action::refuse;
+    SaveRefusal refusal = SaveRefusal::notWritable;
+    juce::File target; // the file written: a new one, or for replace the listed preset's own file
+
+    bool sameOutcome(const SavePlan& other) const
+    {
+        return action == other.action && refusal == other.refusal && target == other.target;
+    }
 };
 
 // The two name hashes by which the host state names the current preset.
@@ -65,9 +89,13 @@ public:
     void rescanAll();
 
     // Re-reads one category's files; false (and the old records kept) when its folder is gone.
-    // With stripUserPrefix a writable category's names lose their numbered prefix as factory ones do.
-    // A current preset of the category is found again by name, else by its file, else made invalid.
+    // With stripUserPrefix a writable category's names lose their numbered prefix as factory ones do;
+    // the category keeps that rule for later relistings. A current preset of the category is found again
+    // by name, else by its file, else made invalid.
     bool rescanCategory(int categoryIndex, bool stripUserPrefix);
+
+    // Re-reads one category's files with the prefix rule it was last listed with.
+    bool rescanCategory(int categoryIndex);
 
     juce::Array<PresetCategory> getCategories() const { return categories; }
     PresetRecord getCurrentPreset() const { return current; }
@@ -128,11 +156,23 @@ public:
     // Puts the header in front of a state: the block then holds a whole preset file.
     static void addPresetHeader(juce::MemoryBlock& block);
 
-    // Saves a state (which is given its header in place) under a name into a writable category's own
-    // folder, replacing the category's preset of that name if it has one. True when the saved preset was
-    // found again and is now current. Refused, with nothing written and the block unchanged: a factory
-    // category, an index outside the library, a name that does not make a plain file name.
+    // The one answer to "which file does this name write, and which existing file does it replace" in a
+    // category; the Save-As panel shows it and savePreset follows it. The new file would be shown under
+    // the name as the category shows file names (its prefix and dots dropped as the category drops them).
+    // A name is refused when it breaks a name rule, when it would be shown blank or with a space at an
+    // end, when two or more listed presets are shown under it (ignoring case), or when something that is
+    // not a listed preset bears its file name: nothing of that kind is ever replaced. A name under which
+    // exactly one listed preset is shown replaces exactly that preset's file.
+    SavePlan planSave(const juce::String& name, int categoryIndex) const;
+
+    // Saves a state under a name into a writable category's own folder as planSave says. True when the
+    // saved preset is listed and now current; the block then holds the whole file. On false nothing on
+    // disk has changed, the block and the current preset are as they were.
     bool savePreset(juce::MemoryBlock& state, const juce::String& name, int categoryIndex);
+
+    // Saves a state over a listed preset's own file (Save), whatever other presets are called. The same
+    // answers as savePreset.
+    bool saveOverPreset(juce::MemoryBlock& state, const PresetRecord& preset);
 
     // Deletes a preset's file from a writable category and relists it. Deleting the current preset
     // leaves it invalid under its old name.
@@ -145,6 +185,9 @@ public:
 private:
     void appendCategory(bool writable, const juce::String& name, const juce::String& folder);
     juce::File categoryFolder(const PresetCategory& category) const;
+    static juce::String listedName(const PresetCategory& category, const juce::String& fileName);
+    SavePlan planReplace(const PresetRecord& preset) const;
+    bool carryOut(const SavePlan& plan, juce::MemoryBlock& state, int categoryIndex);
 
     PresetRecord current;
     juce::Array<PresetCategory> categories;

@@ -1,4 +1,5 @@
 #include "tests/presets/PresetManagerTestSupport.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/UniqueTempFolder.h"
 
 #include <optional>
@@ -111,6 +112,77 @@ TEST_F(ControllerTest, ExportReplacesAnExistingFileWithExactlyThePreset)
     EXPECT_EQ(rig.store->getCurrentPreset().name, "Pad");
 }
 
+TEST_F(ControllerTest, ExportAddsTheExtensionSoTheFileImportsAgain)
+{
+    rig.provider.state = makeState(62);
+
+    // A file browser that leaves the extension off: the file is written with it, and imports again.
+    clickExport();
+    rig.chooser->answer(elsewhere.getChildFile("my choir"));
+
+    const auto written = elsewhere.getChildFile("my choir.tovipreset");
+    EXPECT_EQ(readFile(written), makePresetFile(makeState(62)));
+    EXPECT_FALSE(elsewhere.getChildFile("my choir").exists());
+    EXPECT_TRUE(rig.chooser->pendingQuestion == nullptr);
+    EXPECT_TRUE(written.getFileName().matchesWildcard(PresetFile::wildcard(), false));
+
+    clickImport();
+    rig.chooser->answer(written);
+    ASSERT_EQ(rig.provider.applied.size(), 1u);
+    EXPECT_EQ(rig.provider.applied[0], makeState(62));
+    EXPECT_EQ(rig.store->getCurrentPreset().name, "my choir");
+
+    // The browser asked about "my choir", not about the file the extension makes: that question is asked
+    // before anything is written, and a No leaves the file as it was.
+    rig.open();
+    rig.provider.state = makeState(63);
+    clickExport();
+    rig.chooser->answer(elsewhere.getChildFile("my choir"));
+    EXPECT_EQ(rig.chooser->questionFile, written);
+    EXPECT_EQ(readFile(written), makePresetFile(makeState(62)));
+    rig.chooser->answerQuestion(false);
+    EXPECT_EQ(readFile(written), makePresetFile(makeState(62)));
+
+    clickExport();
+    rig.chooser->answer(elsewhere.getChildFile("my choir"));
+    rig.chooser->answerQuestion(true);
+    EXPECT_EQ(readFile(written), makePresetFile(makeState(63)));
+
+    // A name that carries the extension was the browser's own question: it is written at once.
+    rig.provider.state = makeState(64);
+    clickExport();
+    rig.chooser->answer(written);
+    EXPECT_TRUE(rig.chooser->pendingQuestion == nullptr);
+    EXPECT_EQ(readFile(written), makePresetFile(makeState(64)));
+    EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFiles), 1);
+    EXPECT_TRUE(rig.view().getFailure().isEmpty());
+}
+
+TEST_F(ControllerTest, ImportRefusesAFilePastTheSizeBoundWithoutReadingIt)
+{
+    // Well-formed in every other way: its header's length is its size.
+    const auto size = 65 * 1024;
+    auto past = makePresetFile(makeState(50, (size_t)size - 16));
+    ASSERT_EQ(past.getSize(), (size_t)size);
+    const auto file = outside("Past.tovipreset", past);
+
+#if JUCE_LINUX
+    OpenWatch watch(elsewhere);
+    ASSERT_TRUE(watch.isWatching());
+#endif
+
+    clickImport();
+    rig.chooser->answer(file);
+
+    EXPECT_TRUE(rig.provider.applied.empty());
+    EXPECT_FALSE(rig.view().isOpen());
+    EXPECT_TRUE(rig.store->getCurrentPreset().valid);
+    EXPECT_EQ(rig.bar().getShownRecord().name, "Pad");
+#if JUCE_LINUX
+    EXPECT_FALSE(watch.namesOpened().contains("Past.tovipreset"));
+#endif
+}
+
 TEST_F(ControllerTest, AnExportThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
 {
     const auto old = makePresetFile(makeState(61));
@@ -128,8 +200,10 @@ TEST_F(ControllerTest, AnExportThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(rig.view().getFailure(), PresetManagerView::exportFailed);
 
     // A folder in the target's place cannot be replaced either.
+    const auto folder = elsewhere.getChildFile("Folder.tovipreset");
+    ASSERT_TRUE(folder.createDirectory().wasOk());
     clickExport();
-    rig.chooser->answer(elsewhere);
+    rig.chooser->answer(folder);
     EXPECT_EQ(rig.view().getFailure(), PresetManagerView::exportFailed);
 
     // The next action clears the line.

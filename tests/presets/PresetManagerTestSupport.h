@@ -3,6 +3,7 @@
 #include "presets/PMResources.h"
 #include "presets/PresetManagerController.h"
 #include "storage/PresetFile.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/MouseSimulation.h"
 #include "tests/support/Snapshots.h"
 #include "tests/support/TestDataFolder.h"
@@ -13,11 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#if JUCE_LINUX || JUCE_MAC
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace preset_test
 {
@@ -90,39 +86,25 @@ struct FakeChooser : PresetFileChooser
         callback(file);
     }
 
+    void confirmReplacing(const juce::File& file, Answer answer) override
+    {
+        questionFile = file;
+        pendingQuestion = std::move(answer);
+    }
+
+    // Answers the open question about replacing a file.
+    void answerQuestion(bool yes)
+    {
+        ASSERT_TRUE(pendingQuestion != nullptr) << "no question is open";
+        auto answer = std::move(pendingQuestion);
+        pendingQuestion = nullptr;
+        answer(yes);
+    }
+
     juce::String pendingTitle;
     Callback pending;
-};
-
-// Makes every file write of this process fail past a few bytes, as on a full or read-only disk (the
-// tests may run as root, whom a read-only folder does not stop).
-class FailingWrites
-{
-public:
-    FailingWrites()
-    {
-#if JUCE_LINUX || JUCE_MAC
-        getrlimit(RLIMIT_FSIZE, &saved);
-        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        auto limited = saved;
-        limited.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &limited);
-#endif
-    }
-
-    ~FailingWrites()
-    {
-#if JUCE_LINUX || JUCE_MAC
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedHandler);
-#endif
-    }
-
-private:
-#if JUCE_LINUX || JUCE_MAC
-    rlimit saved{};
-    void (*savedHandler)(int) = nullptr;
-#endif
+    juce::File questionFile;
+    Answer pendingQuestion;
 };
 
 // The style the editor gives the bar: Overpass Regular at 16 and the arrow images.

@@ -1,4 +1,5 @@
 #include "tests/presets/PresetManagerTestSupport.h"
+#include "tests/support/FolderContents.h"
 
 using namespace preset_test;
 
@@ -63,7 +64,12 @@ TEST_F(SaveAsTest, NamesDecideBetweenSaveOverwriteAndAHint)
         {"A", refused, nullptr},
         {"Pad", overwrites, "Pad.tovipreset"},
         {"pad", overwrites, "Pad.tovipreset"},
+        {".Pad", overwrites, "Pad.tovipreset"},
+        {"P.a.d", overwrites, "Pad.tovipreset"},
         {"Dr. Who", overwrites, "Dr. Who.tovipreset"},
+        {"dr. who", overwrites, "Dr. Who.tovipreset"},
+        {"Later", refused, nullptr}, // a preset file the store does not list
+        {"Pad ", refused, nullptr},
         {"a/b", refused, nullptr},
         {"..", refused, nullptr},
         {"** Imported **", refused, nullptr},
@@ -74,6 +80,7 @@ TEST_F(SaveAsTest, NamesDecideBetweenSaveOverwriteAndAHint)
     {
         PresetManagerRig caseRig;
         caseRig.layOutLibrary();
+        caseRig.put("User Presets/Later.tovipreset", makeState(1, 400));
         caseRig.build();
         caseRig.open();
         caseRig.provider.state = makeState(77);
@@ -88,6 +95,10 @@ TEST_F(SaveAsTest, NamesDecideBetweenSaveOverwriteAndAHint)
         EXPECT_EQ(save.isButtonEnabled(), c.outcome == saves) << c.name;
         EXPECT_EQ(overwrite.isVisible(), c.outcome == overwrites) << c.name;
         EXPECT_EQ(saveAs.getMessage().isNotEmpty(), c.outcome == refused) << c.name;
+        EXPECT_EQ(
+            saveAs.getMessage(),
+            PMSaveAs::describeRefusal(caseRig.store->planSave(c.name, PresetManagerRig::userPresets).refusal))
+            << c.name;
 
         const auto before = caseRig.file("User Presets").findChildFiles(juce::File::findFiles, false).size();
         caseRig.router.click(caseRig.centreOf(c.outcome == overwrites ? (juce::Component&)overwrite : save));
@@ -196,4 +207,166 @@ TEST_F(SaveAsTest, TheManagersSaveWritesBackOrSaysItFailed)
     rig.click(rig.categoryRow(PresetManagerRig::general));
     rig.click(rig.presetRow(0));
     EXPECT_FALSE(save.isButtonEnabled());
+}
+
+TEST_F(SaveAsTest, TheManagersSaveReplacesOnlyTheCurrentPresetsOwnFile)
+{
+    // Each layout holds presets whose shown names say nothing about which file is which; Save is made on
+    // the preset whose file is current.
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> files;
+        const char* current;
+        const char* shownName;
+        const char* categoryName;
+    } layouts[] = {
+        {"two files both shown as Pad",
+         {"User Presets/Pa.d.tovipreset", "User Presets/Pad.tovipreset"},
+         "User Presets/Pad.tovipreset",
+         "Pad",
+         "User Presets"},
+        {"the same name in two cases",
+         {"User Presets/pad.tovipreset", "User Presets/Pad.tovipreset"},
+         "User Presets/Pad.tovipreset",
+         "Pad",
+         "User Presets"},
+        {"a sub-folder of files without a number prefix",
+         {"User Presets/02_Loose/Alpha.tovipreset", "User Presets/02_Loose/Beta.tovipreset"},
+         "User Presets/02_Loose/Beta.tovipreset",
+         "Unknown name",
+         "Loose"},
+        {"a numbered preset in a sub-folder",
+         {"User Presets/01_Mine/01_Choir.tovipreset", "User Presets/01_Mine/02_Keys.tovipreset"},
+         "User Presets/01_Mine/01_Choir.tovipreset",
+         "Choir",
+         "Mine"},
+    };
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.what);
+        PresetManagerRig caseRig;
+        std::uint8_t seed = 10;
+
+        for (const auto* file : layout.files)
+            caseRig.putPreset(file, seed++);
+
+        caseRig.build(-1);
+        const auto currentFile = caseRig.file(layout.current);
+
+        for (const auto& category : caseRig.store->getCategories())
+            for (const auto& preset : category.presets)
+                if (juce::File(preset.path) == currentFile)
+                    caseRig.store->selectPreset(category.index, preset.presetIndex);
+
+        const auto current = caseRig.store->getCurrentPreset();
+        ASSERT_TRUE(current.valid);
+        ASSERT_EQ(current.name, layout.shownName);
+        ASSERT_EQ(caseRig.store->getCategoryName(current.categoryIndex), layout.categoryName);
+        const auto hashes = caseRig.store->getCurrentPresetHashes();
+        caseRig.controller->showCurrentCategory();
+        caseRig.open();
+        const auto rowTexts = caseRig.presetRowTexts();
+
+        auto expected = folderContents(caseRig.data.getRoot());
+        caseRig.provider.state = makeState(77);
+        const auto saved = makePresetFile(makeState(77));
+        expected[juce::String(layout.current).toStdString()] =
+            "file of 316 bytes: " + std::string(static_cast<const char*>(saved.getData()), saved.getSize());
+
+        caseRig.click(caseRig.view().getPanel().getSaveButton());
+
+        // Only the current preset's bytes changed, and it is still the same preset under the same name.
+        EXPECT_EQ(folderContents(caseRig.data.getRoot()), expected);
+        EXPECT_TRUE(caseRig.view().getFailure().isEmpty());
+        const auto after = caseRig.store->getCurrentPreset();
+        EXPECT_TRUE(after.valid);
+        EXPECT_EQ(juce::File(after.path), currentFile);
+        EXPECT_EQ(after.name, layout.shownName);
+        EXPECT_EQ(caseRig.store->getCurrentPresetHashes().preset, hashes.preset);
+        EXPECT_EQ(caseRig.store->getCurrentPresetHashes().category, hashes.category);
+        EXPECT_EQ(caseRig.bar().getShownRecord().name, layout.shownName);
+        EXPECT_EQ(caseRig.presetRowTexts(), rowTexts);
+        EXPECT_TRUE(caseRig.presetRow(after.presetIndex).isSelected());
+    }
+}
+
+TEST_F(SaveAsTest, AnAnswerThatChangedWhileThePanelWasOpenOnlyChangesTheButtons)
+{
+    openSaveAs();
+    type("Zither");
+    ASSERT_TRUE(panel().getSaveButton().isButtonEnabled());
+
+    // The library is relisted under the open panel and now holds a preset of that name.
+    const auto zither = rig.putPreset("User Presets/Zither.tovipreset", 70);
+    ASSERT_TRUE(rig.store->rescanCategory(PresetManagerRig::userPresets));
+    rig.click(panel().getSaveButton());
+
+    EXPECT_EQ(readFile(zither), makePresetFile(makeState(70)));
+    EXPECT_TRUE(panelShown());
+    EXPECT_TRUE(panel().getOverwriteButton().isVisible());
+    EXPECT_FALSE(panel().getSaveButton().isVisible());
+
+    // Asked now, the user can overwrite it.
+    rig.click(panel().getOverwriteButton());
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(readFile(zither), makePresetFile(rig.provider.state));
+    EXPECT_EQ(rig.store->getCurrentPreset().name, "Zither");
+}
+
+TEST_F(SaveAsTest, TheReasonLineFitsInsideTheBoxAtEveryScale)
+{
+    openSaveAs();
+    auto& saveAs = panel();
+    const auto box = saveAs.getBoxArea();
+    const auto area = saveAs.getMessageArea();
+
+    EXPECT_TRUE(box.contains(area)) << box.toString() << " / " << area.toString();
+    EXPECT_TRUE(saveAs.getLocalBounds().toFloat().contains(box));
+
+    // Every line the panel can show fits in one line (fitted text squeezes to no less than 80 %).
+    for (int i = (int)SaveRefusal::tooShort; i <= (int)SaveRefusal::writeFailed; ++i)
+    {
+        const auto text = PMSaveAs::describeRefusal((SaveRefusal)i);
+        EXPECT_TRUE(text.isNotEmpty()) << i;
+        EXPECT_LE(saveAs.getMessageFont().getStringWidthFloat(text) * 0.8f, area.getWidth()) << text;
+    }
+
+    // Drawn: a name refused and one that is not differ only in the field, the buttons and the line's
+    // area; nothing is painted over the dimmed lists below the box.
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        type("Pads/Strings");
+        ASSERT_TRUE(saveAs.getMessage().isNotEmpty());
+        const auto withLine = Snapshots::render(saveAs, scale, juce::Colours::black);
+        type("Pads_Strings");
+        ASSERT_TRUE(saveAs.getMessage().isEmpty());
+        const auto withoutLine = Snapshots::render(saveAs, scale, juce::Colours::black);
+
+        const auto scaled = [scale](juce::Rectangle<int> r)
+        { return (r.toFloat() * scale).getSmallestIntegerContainer(); };
+        const auto inArea = scaled(area.expanded(1.0f).getSmallestIntegerContainer());
+        const juce::Rectangle<int> expectedChanges[] = {scaled(saveAs.getNameField().getBounds()),
+                                                        scaled(saveAs.getSaveButton().getBounds())};
+        int changedInArea = 0, changedElsewhere = 0;
+
+        for (int y = 0; y < withLine.getHeight(); ++y)
+        {
+            for (int x = 0; x < withLine.getWidth(); ++x)
+            {
+                if (withLine.getPixelAt(x, y) == withoutLine.getPixelAt(x, y))
+                    continue;
+
+                if (inArea.contains(x, y))
+                    ++changedInArea;
+                else if (!expectedChanges[0].contains(x, y) && !expectedChanges[1].contains(x, y))
+                    ++changedElsewhere;
+            }
+        }
+
+        EXPECT_GT(changedInArea, 0);
+        EXPECT_EQ(changedElsewhere, 0);
+    }
 }

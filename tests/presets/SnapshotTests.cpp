@@ -73,6 +73,10 @@ TEST_F(PresetSnapshotTest, ScrolledManager)
 
 TEST_F(PresetSnapshotTest, SaveAsPanel)
 {
+    // Two presets shown as Duo, and a preset file the store does not list.
+    rig.putPreset("User Presets/Duo.tovipreset", 20);
+    rig.putPreset("User Presets/D.uo.tovipreset", 21);
+    rig.put("User Presets/Later.tovipreset", makeState(22, 400));
     build(PresetManagerRig::general, 1);
     rig.open();
     rig.click(rig.view().getPanel().getSaveAsButton());
@@ -89,6 +93,15 @@ TEST_F(PresetSnapshotTest, SaveAsPanel)
     field.setText("Pad", true);
     PresetManagerRig::pumpMessages();
     snapshotOwner("saveas_overwrite");
+
+    // The longest reason lines.
+    field.setText("Duo", true);
+    PresetManagerRig::pumpMessages();
+    snapshotOwner("saveas_name_shared");
+
+    field.setText("Later", true);
+    PresetManagerRig::pumpMessages();
+    snapshotOwner("saveas_file_in_the_way");
 }
 
 TEST_F(PresetSnapshotTest, DeleteDialogue)

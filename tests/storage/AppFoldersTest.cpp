@@ -1,5 +1,7 @@
 #include "storage/AppFolders.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/FailingWrites.h"
+#include "tests/support/FolderContents.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,36 @@ TEST_F(AppFoldersTest, WriteNeverLeavesTheUserRoot)
     EXPECT_TRUE(AppFolders::directChild(temp.file("User Presets"), "~Home.tovipreset").existsAsFile());
 }
 
+#if JUCE_LINUX || JUCE_MAC
+TEST_F(AppFoldersTest, AWriteTouchesNothingButItsTargetAndAFailedOneLeavesNoTrace)
+{
+    // Whatever bears the temporary file's name stays as it is.
+    temp.put("User Presets/A.tovipreset.part", textBlock("a file of the user's"));
+    ASSERT_TRUE(storage_test::makeRawEntry(temp.file("User Presets"), "B.tovipreset.part",
+                                           storage_test::EntryKind::fifo));
+    ASSERT_TRUE(folders.writeFile("User Presets", "A.tovipreset", textBlock("new")));
+    ASSERT_TRUE(folders.writeFile("User Presets", "B.tovipreset", textBlock("new")));
+
+    EXPECT_EQ(temp.file("User Presets/A.tovipreset").loadFileAsString(), "new");
+    EXPECT_EQ(temp.file("User Presets/A.tovipreset.part").loadFileAsString(), "a file of the user's");
+    EXPECT_EQ(temp.file("User Presets/B.tovipreset").loadFileAsString(), "new");
+    EXPECT_EQ(
+        folderContents(temp.file("User Presets")),
+        (std::map<std::string, std::string>{{"A.tovipreset", "file of 3 bytes: new"},
+                                            {"A.tovipreset.part", "file of 20 bytes: a file of the user's"},
+                                            {"B.tovipreset", "file of 3 bytes: new"},
+                                            {"B.tovipreset.part", "fifo"}}));
+
+    // A write that fails into a data folder that did not exist removes the folders it made for it.
+    const AppFolders fresh("Tovi", "group.tarnholme.tovi", temp.getRoot().getChildFile("Fresh/Tovi"));
+    {
+        FailingWrites failing;
+        EXPECT_FALSE(fresh.writeFile("User Presets/Mine", "A.tovipreset", juce::MemoryBlock(1000, true)));
+    }
+    EXPECT_FALSE(temp.getRoot().getChildFile("Fresh").exists());
+}
+#endif
+
 TEST_F(AppFoldersTest, ReadWholeFileGivesAllBytesOrNothing)
 {
     temp.put("User Presets/Three.bin", textBlock("abc"));
@@ -224,3 +256,39 @@ TEST_F(AppFoldersTest, ReadWholeFileOpensOnlyRegularFiles)
     EXPECT_EQ(folders.readWholeFile("/dev/null"), nullptr);
 }
 #endif
+
+namespace
+{
+// A source that says it is a preset's size and never ends, as a file that keeps growing while it is read.
+// It stops only after a mebibyte, so an unbounded reader ends too.
+class GrowingSource : public juce::InputStream
+{
+public:
+    static constexpr juce::int64 reportedSize = 316;
+    static constexpr juce::int64 limit = 1 << 20;
+
+    juce::int64 getTotalLength() override { return reportedSize; }
+    bool isExhausted() override { return given >= limit; }
+    juce::int64 getPosition() override { return given; }
+    bool setPosition(juce::int64) override { return false; }
+
+    int read(void* destination, int maxBytes) override
+    {
+        const auto n = (int)juce::jmin((juce::int64)maxBytes, limit - given);
+        std::memset(destination, 'x', (size_t)juce::jmax(0, n));
+        given += juce::jmax(0, n);
+        return juce::jmax(0, n);
+    }
+
+    juce::int64 given = 0;
+};
+} // namespace
+
+TEST(AppFoldersReading, ASourceThatGrowsWhileReadIsRefusedOneBytePastTheBound)
+{
+    constexpr juce::int64 bound = 64 * 1024;
+    GrowingSource growing;
+
+    EXPECT_EQ(AppFolders::readWholeStream(growing, GrowingSource::reportedSize, bound), nullptr);
+    EXPECT_EQ(growing.given, bound + 1);
+}

@@ -1,5 +1,6 @@
 #include "storage/PresetStore.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/FolderContents.h"
 
 #include <gtest/gtest.h>
 
@@ -329,27 +330,44 @@ TEST_F(PresetFileTest, FactoryCategoriesAreNeverWritten)
     EXPECT_TRUE(store->getCurrentPreset().valid);
 }
 
-TEST_F(PresetFileTest, PresetOfAUserSubFolderIsSavedBackIntoItsOwnFile)
+TEST_F(PresetFileTest, PresetOfAUserSubFolderIsSavedBackIntoItsOwnFileUnderItsName)
 {
     temp.put("User Presets/Mine/03_Pad.tovipreset", makePresetFile(1));
     scan();
     const int mine = 0;
     ASSERT_TRUE(store->selectPresetByName("Unknown name", "Pad"));
+    const auto hashes = store->getCurrentPresetHashes();
 
     auto state = makeState(300, 9);
     ASSERT_TRUE(store->savePreset(state, "Pad", mine));
 
     EXPECT_EQ(fileContents("User Presets/Mine/03_Pad.tovipreset"), state);
     EXPECT_EQ(temp.allFiles().size(), 1);
-    // Relisted on its own, the sub-folder shows its prefixes.
-    EXPECT_EQ(store->getCurrentPreset().name, "03_Pad");
+    // Relisted with the rule it was first listed with: the name, and the hash a host keeps, stay.
+    EXPECT_EQ(store->getCurrentPreset().name, "Pad");
     EXPECT_EQ(store->getCurrentPreset().categoryIndex, mine);
+    EXPECT_EQ(store->getCurrentPresetHashes().preset, hashes.preset);
+    EXPECT_EQ(store->getCurrentPresetHashes().category, hashes.category);
 
+    // A file name without a prefix is shown in this folder as "Unknown name", so a new name makes such a
+    // preset; another new name then stands for that one preset, and with two such presets for neither.
     auto lead = makeState(300, 4);
     ASSERT_TRUE(store->savePreset(lead, "Lead", mine));
     EXPECT_EQ(fileContents("User Presets/Mine/Lead.tovipreset"), lead);
     EXPECT_FALSE(temp.file("User Presets/Lead.tovipreset").exists());
-    EXPECT_EQ(store->getCurrentPreset().name, "Lead");
+    EXPECT_EQ(store->getCurrentPreset().name, "Unknown name");
+
+    const auto solo = store->planSave("Solo", mine);
+    EXPECT_EQ(solo.action, SavePlan::Action::replace);
+    EXPECT_EQ(solo.target, temp.file("User Presets/Mine/Lead.tovipreset"));
+
+    temp.put("User Presets/Mine/Other.tovipreset", makePresetFile(6));
+    ASSERT_TRUE(store->rescanCategory(mine));
+    auto state2 = makeState(300, 5);
+    EXPECT_EQ(store->planSave("Solo", mine).refusal, SaveRefusal::nameShared);
+    EXPECT_FALSE(store->savePreset(state2, "Solo", mine));
+    EXPECT_FALSE(temp.file("User Presets/Mine/Solo.tovipreset").exists());
+    EXPECT_EQ(fileContents("User Presets/Mine/Lead.tovipreset"), lead);
 }
 
 #if JUCE_LINUX || JUCE_MAC
@@ -381,6 +399,154 @@ TEST_F(PresetFileTest, FailedWriteKeepsTheOldPresetAndAnswersFalse)
     EXPECT_EQ(store->getCurrentPreset().name, "Keep");
 }
 #endif
+
+namespace
+{
+// "User Presets" as a user's may look: presets shown as Pad, Dr Who and Chœur, two presets both shown as
+// Duo, and entries that bear a preset's file name without being listed presets: a preset from a later
+// version (its header's length is not its size), a file past the size bound, a folder and,
+// where the system has them, a FIFO, a link that leads nowhere and a link to a preset elsewhere.
+void layOutCrowdedUserPresets(const TempDataFolder& temp)
+{
+    temp.put("User Presets/Pad.tovipreset", makePresetFile(1));
+    temp.put("User Presets/Dr. Who.tovipreset", makePresetFile(2));
+    temp.put(juce::String(juce::CharPointer_UTF8("User Presets/Ch\xc5\x93ur.tovipreset")), makePresetFile(3));
+    temp.put("User Presets/Duo.tovipreset", makePresetFile(4));
+    temp.put("User Presets/D.uo.tovipreset", makePresetFile(5));
+    temp.put("User Presets/Later.tovipreset", makeHeaderedFile(makeState(300, 6), 400));
+    temp.put("User Presets/Huge.tovipreset", makeHeaderedFile(makeState(70 * 1024, 7), 70 * 1024 + 16));
+    temp.makeFolder("User Presets/Folder.tovipreset");
+
+#if JUCE_LINUX || JUCE_MAC
+    const auto userPresets = temp.file("User Presets");
+    storage_test::makeRawEntry(userPresets, "Pipe.tovipreset", storage_test::EntryKind::fifo);
+    ::symlink("/nonexistent/tovi/Pad.tovipreset",
+              (userPresets.getFullPathName() + "/Dangling.tovipreset").toRawUTF8());
+    const auto elsewhere = temp.getRoot().getChildFile("Elsewhere.tovipreset");
+    elsewhere.replaceWithData(makePresetFile(9).getData(), 316);
+    ::symlink(elsewhere.getFullPathName().toRawUTF8(),
+              (userPresets.getFullPathName() + "/Link.tovipreset").toRawUTF8());
+#endif
+}
+
+juce::String fromUtf32(std::initializer_list<juce::juce_wchar> characters)
+{
+    std::vector<juce::juce_wchar> text(characters);
+    text.push_back(0);
+    return juce::String(juce::CharPointer_UTF32(text.data()));
+}
+} // namespace
+
+TEST_F(PresetFileTest, OneRuleDecidesWhichFileANameWritesAndWhichItReplaces)
+{
+    using Action = SavePlan::Action;
+    const auto utf8 = [](const char* text) { return juce::String(juce::CharPointer_UTF8(text)); };
+
+    const struct
+    {
+        juce::String name;
+        Action action;
+        SaveRefusal refusal;
+        juce::String file; // the file written, for a name that is saved
+        bool needsLinksAndFifos = false;
+    } cases[] = {
+        // Case variants, and names shown as the same preset once their dots are gone, replace that preset.
+        {"Pad", Action::replace, SaveRefusal::none, "Pad.tovipreset"},
+        {"pAD", Action::replace, SaveRefusal::none, "Pad.tovipreset"},
+        {"Pad.", Action::replace, SaveRefusal::none, "Pad.tovipreset"},
+        {".Pad", Action::replace, SaveRefusal::none, "Pad.tovipreset"},
+        {"P.a.d", Action::replace, SaveRefusal::none, "Pad.tovipreset"},
+        {"dr. who", Action::replace, SaveRefusal::none, "Dr. Who.tovipreset"},
+        {"Dr Who", Action::replace, SaveRefusal::none, "Dr. Who.tovipreset"},
+        // Two presets are already shown under this name: which one would be meant is unknown.
+        {"Duo", Action::refuse, SaveRefusal::nameShared, {}},
+        {"d.UO", Action::refuse, SaveRefusal::nameShared, {}},
+        // Dots and spaces.
+        {".", Action::refuse, SaveRefusal::tooShort, {}},
+        {"..", Action::refuse, SaveRefusal::doubleDot, {}},
+        {"...", Action::refuse, SaveRefusal::doubleDot, {}},
+        {". .", Action::refuse, SaveRefusal::blankName, {}},
+        {"Pad ", Action::refuse, SaveRefusal::spaceAtEnd, {}},
+        {" Pad", Action::refuse, SaveRefusal::spaceAtEnd, {}},
+        {"Pad .", Action::refuse, SaveRefusal::spaceAtEnd, {}},
+        {"Two  Spaces", Action::create, SaveRefusal::none, "Two  Spaces.tovipreset"},
+        // Letters beyond ASCII, and text that is not Unicode.
+        {utf8("ch\xc5\x93ur"), Action::replace, SaveRefusal::none, utf8("Ch\xc5\x93ur.tovipreset")},
+        {utf8("\xc3\x91"
+              "and\xc3\xba"),
+         Action::create, SaveRefusal::none,
+         utf8("\xc3\x91"
+              "and\xc3\xba.tovipreset")},
+        {fromUtf32({'P', 'a', 0xd800, 'd'}), Action::refuse, SaveRefusal::notText, {}},
+        {fromUtf32({0xdc00, 'P', 'a', 'd'}), Action::refuse, SaveRefusal::notText, {}},
+        // The longest name, and one character more.
+        {juce::String::repeatedString("x", 239), Action::create, SaveRefusal::none,
+         juce::String::repeatedString("x", 239) + ".tovipreset"},
+        {juce::String::repeatedString("x", 240), Action::refuse, SaveRefusal::tooLong, {}},
+        // What bears the file name without being a listed preset is never replaced.
+        {"Later", Action::refuse, SaveRefusal::fileInTheWay, {}},
+        {"Huge", Action::refuse, SaveRefusal::fileInTheWay, {}},
+        {"Folder", Action::refuse, SaveRefusal::fileInTheWay, {}},
+        {"Pipe", Action::refuse, SaveRefusal::fileInTheWay, {}, true},
+        {"Dangling", Action::refuse, SaveRefusal::fileInTheWay, {}, true},
+        // A listed preset that is a link: replacing the link would not save into the preset it shows.
+        {"Link", Action::refuse, SaveRefusal::fileChanged, {}, true},
+        // Ordinary and forbidden names.
+        {"New One", Action::create, SaveRefusal::none, "New One.tovipreset"},
+        {"a/b", Action::refuse, SaveRefusal::forbiddenCharacter, {}},
+        {"Com1", Action::refuse, SaveRefusal::reservedName, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+#if !(JUCE_LINUX || JUCE_MAC)
+        if (c.needsLinksAndFifos)
+            continue;
+#endif
+        SCOPED_TRACE(c.name.substring(0, 40) + " (" + juce::String(c.name.length()) + " characters)");
+
+        TempDataFolder folder;
+        layOutCrowdedUserPresets(folder);
+        PresetStore crowded("Factory Presets", "User Presets", folder.getDataFolder());
+        const auto user = crowded.getCategories().size() - 1;
+        ASSERT_TRUE(crowded.selectPresetByName("User Presets", "Pad"));
+        const auto before = folderContents(folder.getRoot());
+        const auto currentBefore = crowded.getCurrentPreset();
+
+        const auto plan = crowded.planSave(c.name, user);
+        EXPECT_EQ(plan.action, c.action);
+        EXPECT_EQ(plan.refusal, c.refusal);
+
+        auto state = makeState(300, 99);
+        const auto saved = crowded.savePreset(state, c.name, user);
+        EXPECT_EQ(saved, c.action != Action::refuse);
+        auto expected = before;
+
+        if (c.action == Action::refuse)
+        {
+            // A refusal leaves everything as it was.
+            EXPECT_EQ(state, makeState(300, 99));
+            EXPECT_EQ(crowded.getCurrentPreset().path, currentBefore.path);
+            EXPECT_TRUE(crowded.getCurrentPreset().valid);
+        }
+        else
+        {
+            EXPECT_EQ(plan.target.getFileName(), c.file);
+            const auto file = makePresetFile(99);
+            expected["Tarnholme/Tovi/User Presets/" + c.file.toStdString()] =
+                "file of 316 bytes: " + std::string(static_cast<const char*>(file.getData()), file.getSize());
+
+            // Success: the saved preset is listed and current.
+            const auto current = crowded.getCurrentPreset();
+            EXPECT_TRUE(current.valid);
+            EXPECT_EQ(juce::File(current.path).getFileName(), c.file);
+            EXPECT_EQ(crowded.getCategories()[user].presets[current.presetIndex].path, current.path);
+        }
+
+        // Only the file the plan named has changed.
+        EXPECT_EQ(folderContents(folder.getRoot()), expected);
+    }
+}
 
 TEST_F(PresetFileTest, DeletingTheCurrentPresetLeavesItInvalidUnderItsName)
 {

@@ -1,5 +1,6 @@
 #include "storage/PresetStore.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/OpenWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -345,9 +346,9 @@ TEST_F(PresetStoreTest, DeletingTheRowBeforeTheCurrentPresetInASubFolderFollowsI
     ASSERT_EQ(presetNames(0), juce::StringArray({"Air", "Breath", "Choir"}));
     ASSERT_TRUE(store->selectPreset(0, 2));
 
-    // Relisted on its own, the sub-folder shows its prefixes: the current preset is found by its file.
+    // Relisted with the rule it was listed with, the sub-folder keeps its names.
     ASSERT_TRUE(store->deletePreset(0, 0));
-    EXPECT_EQ(presetNames(0), juce::StringArray({"02_Breath", "03_Choir"}));
+    EXPECT_EQ(presetNames(0), juce::StringArray({"Breath", "Choir"}));
     const auto current = store->getCurrentPreset();
     EXPECT_TRUE(current.valid);
     EXPECT_EQ(current.name, "Choir");
@@ -367,4 +368,25 @@ TEST_F(PresetStoreTest, ACurrentPresetWhoseFileIsGoneAfterARescanIsNoLongerValid
     ASSERT_TRUE(store->rescanCategory(0, true));
     EXPECT_EQ(presetNames(0), juce::StringArray({"Air"}));
     EXPECT_FALSE(store->getCurrentPreset().valid);
+}
+
+TEST_F(PresetStoreTest, AScanNeitherListsNorReadsAFilePastTheSizeBound)
+{
+    // Both well-formed: their headers' lengths are their sizes. Only the bound tells them apart.
+    const auto wellFormed = [](size_t size)
+    { return storage_test::makeHeaderedFile(storage_test::makeState(size - 16, 3), (std::uint32_t)size); };
+
+    temp.put("User Presets/01_Mine/01_At Bound.tovipreset", wellFormed(PresetFile::maxFileSize));
+    temp.put("User Presets/01_Mine/02_Past Bound.tovipreset", wellFormed(70 * 1024));
+
+#if JUCE_LINUX
+    OpenWatch watch(temp.file("User Presets/01_Mine"));
+    ASSERT_TRUE(watch.isWatching());
+#endif
+
+    scan();
+    EXPECT_EQ(presetNames(0), juce::StringArray({"At Bound"}));
+#if JUCE_LINUX
+    EXPECT_EQ(watch.namesOpened(), juce::StringArray({"01_At Bound.tovipreset"}));
+#endif
 }
