@@ -536,6 +536,11 @@ void FennorAudioProcessorEditor::setStateBlock(const void* data, int size)
         engine.readPresetState(data, size);
 }
 
+void FennorAudioProcessorEditor::currentPresetChanged()
+{
+    engine.currentPresetChanged();
+}
+
 // --- Lists, popups and pages ---------------------------------------------------------------------
 
 void FennorAudioProcessorEditor::listSelectionChanged(int listId, int index)

@@ -77,6 +77,7 @@ public:
 
     // PresetManagerController::PresetDataProvider
     std::unique_ptr<juce::MemoryBlock> getStateBlock() override;
+    void currentPresetChanged() override;
     void setStateBlock(const void* data, int size) override;
     juce::Component& getOwnerComponent() override { return *this; }
     juce::Component& getDialogueParent() override { return *this; }

@@ -147,8 +147,16 @@ void PresetManagerController::writeExport(const juce::File& target, const juce::
 
 void PresetManagerController::deletePreset(int categoryIndex, int presetIndex)
 {
+    const auto current = store.getCurrentPreset();
+    const bool deletingCurrent =
+        current.valid && current.categoryIndex == categoryIndex && current.presetIndex == presetIndex;
+
     if (store.deletePreset(categoryIndex, presetIndex))
+    {
         view.selectCategory(categoryIndex);
+        if (deletingCurrent)
+            provider.currentPresetChanged();
+    }
 }
 
 void PresetManagerController::presetMessageReceived(const char* text)

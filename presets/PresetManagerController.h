@@ -27,6 +27,9 @@ public:
         virtual juce::Component& getOwnerComponent() = 0;
         // The component message boxes would centre on; nothing asks for it yet.
         virtual juce::Component& getDialogueParent() = 0;
+        // Told that the current preset became another one, or none, without a state being applied:
+        // saved under a new name, or its file deleted.
+        virtual void currentPresetChanged() {}
         // Told that the manager closed; nothing tells it yet.
         virtual void presetManagerClosed() {}
         // Whether the manager may open; nothing asks yet.
@@ -51,6 +54,7 @@ public:
     void importPreset() override;
     void exportPreset() override;
     void deletePreset(int categoryIndex, int presetIndex) override;
+    void currentPresetChanged() override { provider.currentPresetChanged(); }
 
     // PresetChangeObserver::Delegate
     void presetMessageReceived(const char* text) override;

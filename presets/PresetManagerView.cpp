@@ -355,6 +355,7 @@ bool PresetManagerView::saveAsConfirmed(int categoryIndex, const juce::String& n
 
     removeChildComponent(&saveAs);
     selectCategory(categoryIndex);
+    delegate->currentPresetChanged();
     return true;
 }
 

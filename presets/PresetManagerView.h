@@ -39,6 +39,8 @@ public:
         virtual void exportPreset() = 0;
         // Deletes through the store and lists the category again when the file went.
         virtual void deletePreset(int categoryIndex, int presetIndex) = 0;
+        // The current preset is now another one, or none, with the same state.
+        virtual void currentPresetChanged() {}
     };
 
     // The dimming plate under the open view; a press on it closes the manager.

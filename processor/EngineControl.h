@@ -94,6 +94,10 @@ public:
     // Applies a state in preset form: controller sources and the current preset stay as they are.
     // An empty block is ignored. Ends with a change message.
     virtual void readPresetState(const void* data, int size) = 0;
+    // The current preset became another one, or stopped being one, without a state being applied
+    // (saved under a new name, its file deleted). The host's saved state names the current preset,
+    // so the host is told to save again.
+    virtual void currentPresetChanged() = 0;
 
     // --- Stores ------------------------------------------------------------------------------
     // The preset library and the settings file; both live as long as the engine.

@@ -451,6 +451,11 @@ void FennorAudioProcessor::readPresetState(const void* data, int size)
     reportStateChange();
 }
 
+void FennorAudioProcessor::currentPresetChanged()
+{
+    reportStateChange();
+}
+
 void FennorAudioProcessor::reportStateChange()
 {
     updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));

@@ -120,6 +120,7 @@ public:
     int getEnvelopePage() const noexcept override { return envelopePage.load(); }
     void writePresetState(juce::MemoryBlock& destination) override;
     void readPresetState(const void* data, int size) override;
+    void currentPresetChanged() override;
     PresetStore& getPresetStore() noexcept override { return presetStore; }
     SettingsStore& getSettingsStore() noexcept override { return settingsStore; }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept override { return *this; }

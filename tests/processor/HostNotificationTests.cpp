@@ -76,6 +76,17 @@ struct HostRig
         return file;
     }
 
+    // Saves the state through the manager's Save As into "User Presets"; the new preset is current.
+    void saveAsNewUserPreset(const juce::String& name)
+    {
+        auto& store = processor().getPresetStore();
+        const int userPresets = store.getCategories().size() - 1;
+        juce::MemoryBlock state;
+        processor().writePresetState(state);
+        ASSERT_TRUE(presets().getView().saveAsConfirmed(userPresets, name, state));
+        ASSERT_EQ(store.getCurrentPreset().name, name);
+    }
+
     // Renders one block carrying a controller message, on a thread of its own as a host's audio
     // thread would, so a report made while rendering is seen to come from outside the message thread.
     void renderControllerOnAudioThread(int controllerNumber)
@@ -156,6 +167,16 @@ TEST(ProcessorHostNotice, EveryChangeToTheSavedStateIsReportedToTheHost)
              const auto file = r.presetFileWithAnotherTone();
              r.presets().presetMessageReceived(
                  juce::Base64::toBase64(file.getData(), file.getSize()).toRawUTF8());
+         }},
+        {"preset saved under a new name", [](HostRig& r) { r.saveAsNewUserPreset("Host Notice"); }},
+        {"current preset's file deleted",
+         [](HostRig& r)
+         {
+             r.saveAsNewUserPreset("Short Lived");
+             r.host.reset();
+             const auto current = r.processor().getPresetStore().getCurrentPreset();
+             r.presets().deletePreset(current.categoryIndex, current.presetIndex);
+             ASSERT_FALSE(r.processor().getPresetStore().getCurrentPreset().valid);
          }},
         {"controller learned from MIDI",
          [](HostRig& r)

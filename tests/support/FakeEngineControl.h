@@ -149,6 +149,8 @@ public:
             lastReadState.replaceAll(data, (size_t)size);
     }
 
+    void currentPresetChanged() override { record("currentPresetChanged"); }
+
     PresetStore& getPresetStore() noexcept override { return presetStore; }
     SettingsStore& getSettingsStore() noexcept override { return settingsStore; }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept override { return broadcaster; }
