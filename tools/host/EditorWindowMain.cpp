@@ -1,17 +1,24 @@
 // Opens the built plug-in's window in a real X display: loads the VST3 module, opens its editor in a
 // desktop window, lets it run, grabs the screen into a PNG, closes it and opens it once more.
 //
-//   tovi_editor_window <module.vst3> <screenshot prefix>
+//   tovi_editor_window <module.vst3> <screenshot prefix> [idle seconds]
 //
 // Prints "opened <n>: <width> x <height> at <width> x <height>" for every opening, the host's window in
 // its own pixels and then in the screen's, and exits with 0 when
 // both openings succeeded. Meant for Xvfb, where no window manager runs.
+//
+// With idle seconds, it then measures what an idle window costs: the process's CPU time while the
+// editor is open and nothing plays or moves, and for as long again with it closed, printed as
+// "idle open: <percent> % of a core" and "idle closed: <percent> % of a core".
 
 #include "OfflineHost.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -94,6 +101,44 @@ bool openOnce(juce::AudioPluginInstance& plugin, int opening, const juce::String
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     return true;
 }
+
+// The process's user and system CPU time so far, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec / 1.0e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the message loop for a while; the share of one core the process used meanwhile, in percent.
+double coreShareWhileIdle(double seconds)
+{
+    const double cpuStart = cpuSeconds();
+    const double wallStart = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(juce::roundToInt(seconds * 1000.0));
+    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+    return wall > 0.0 ? 100.0 * (cpuSeconds() - cpuStart) / wall : 0.0;
+}
+
+bool measureIdle(juce::AudioPluginInstance& plugin, double seconds)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return false;
+    editor->setTopLeftPosition(0, 0);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    // The first paints and image decoding are not idle time.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+    std::cout << "idle open: " << coreShareWhileIdle(seconds) << " % of a core\n";
+
+    plugin.editorBeingDeleted(editor.get());
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+    std::cout << "idle closed: " << coreShareWhileIdle(seconds) << " % of a core\n";
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,7 +159,9 @@ int main(int argc, char** argv)
         return 1;
     }
     auto& plugin = *host.getPlugin();
-    const bool ok = openOnce(plugin, 1, argv[2]) && openOnce(plugin, 2, argv[2]);
+    bool ok = openOnce(plugin, 1, argv[2]) && openOnce(plugin, 2, argv[2]);
+    if (ok && argc > 3)
+        ok = measureIdle(plugin, juce::jlimit(1.0, 600.0, std::strtod(argv[3], nullptr)));
     std::cout << ignoredXErrors << " X errors ignored\n";
     return ok ? 0 : 1;
 }
