@@ -302,7 +302,7 @@ TEST_F(EditorWindowTest, TheReadOutSitsOverTheWidgetAndAppearsOnlyForDrags)
     const auto fader = popup.getFader(0).getBounds();
     const Case cases[] = {
         {&e.getMainControl(8), {795, 89, 50, 18}, true}, // reverb level knob
-        {&e.getMainControl(4), {455, -1, 50, 18}, true}, // body fader
+        {&e.getMainControl(4), {455, 0, 50, 18}, true},  // body fader, moved in from the window's top
         {&e.getEnvelopeView().getView(0), {}, true},     // an envelope handle: wide read-out
         {&popup.getFader(0), {fader.getCentreX() + 440 - 25, fader.getY() + 5 - 22, 50, 18}, false},
     };
