@@ -1,6 +1,7 @@
 // The editor window: opening it (cold, with every image decoded again, and with the image cache warm),
-// one timer tick (steady, and with every parameter moved), painting the whole window and what a steady
-// tick repaints, at 100 % and 200 %, and how many widgets a steady tick repaints.
+// one timer tick (steady, with every parameter moved, and with the meters moving) with the widgets it
+// repaints, and painting the whole window and the area of the meters and the envelope, which playing
+// and automation repaint most, at 100 % and 200 %.
 
 #include "editor/FennorAudioProcessorEditor.h"
 #include "processor/FennorAudioProcessor.h"
@@ -70,25 +71,52 @@ void EditorOpen(benchmark::State& state)
 }
 BENCHMARK(EditorOpen)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// When rising, the output peaks of a signal that gets louder on every tick, from -90 dB to 0 dB and
+// again: the meters rise at once, so nearly every tick lights another LED on both.
+struct MeteredProcessor final : FennorAudioProcessor
+{
+    using FennorAudioProcessor::FennorAudioProcessor;
+
+    float takeOutputPeak(int channel) noexcept override
+    {
+        if (!rising)
+            return FennorAudioProcessor::takeOutputPeak(channel);
+        static constexpr float decibels[] = {-90, -75, -65, -55, -45, -38, -30, -24, -18, -12, -6, 0};
+        const float peak = juce::Decibels::decibelsToGain(decibels[step / 2 % std::size(decibels)]);
+        ++step;
+        return peak;
+    }
+
+    bool rising = false;
+    size_t step = 0;
+};
+
+// One tick of the editor's timer. mode 0: nothing moves (an idle open editor); 1: every parameter
+// moved since the last tick; 2: the meters moving, every tick louder.
 void EditorTimerTick(benchmark::State& state)
 {
-    const bool moving = state.range(0) != 0;
+    const int mode = (int)state.range(0);
     juce::ScopedJuceInitialiser_GUI juce;
     {
-        Instrument instrument;
-        FennorAudioProcessorEditor editor(instrument.processor, instrument.processor);
+        RecordingNotifier notifier;
+        TestDataFolder data;
+        MeteredProcessor processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier});
+        processor.setPlayConfigDetails(0, 2, 48000.0, 512);
+        processor.prepareToPlay(48000.0, 512);
+        FennorAudioProcessorEditor editor(processor, processor);
         editor.setVisible(true);
         editor.timerCallback();
+        processor.rising = mode == 2;
         int repaintsBefore = countRepaints(editor);
         std::int64_t ticks = 0;
         float value = 0.3f;
         for (auto _ : state)
         {
-            if (moving)
+            if (mode == 1)
             {
                 value = value == 0.3f ? 0.7f : 0.3f;
                 for (int i = 0; i < numParameters; ++i)
-                    instrument.processor.getHostParameter(i)->setValue(value);
+                    processor.getHostParameter(i)->setValue(value);
             }
             editor.timerCallback();
             ++ticks;
@@ -97,10 +125,10 @@ void EditorTimerTick(benchmark::State& state)
             (double)(countRepaints(editor) - repaintsBefore) / (double)ticks;
     }
 }
-BENCHMARK(EditorTimerTick)->ArgName("all_moved")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditorTimerTick)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Painting the editor into an image: the whole window, or only what a steady tick repaints (the two
-// meters and the shown envelope).
+// Painting the editor into an image: the whole window, or only the area of the two meters and the
+// envelope.
 void EditorPaint(benchmark::State& state)
 {
     const bool tickArea = state.range(0) != 0;

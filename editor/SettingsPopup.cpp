@@ -133,12 +133,26 @@ void SettingsPopup::followLearnedControllers()
 {
     if (engine == nullptr)
         return;
+    // The learned flags stay up until the switch is used again, so this runs on every tick: only what
+    // differs from the shown source and switch is redrawn.
     for (int k = 0; k < numControllers; ++k)
         if (engine->isControllerLearned(k))
         {
-            showControllerSource(k);
-            learnSwitches[(size_t)k].setOn(false);
+            if (!showsControllerSource(k))
+                showControllerSource(k);
+            if (learnSwitches[(size_t)k].isOn())
+                learnSwitches[(size_t)k].setOn(false);
         }
+}
+
+bool SettingsPopup::showsControllerSource(int controller)
+{
+    auto& list = sourceLists[(size_t)controller];
+    const int code = engine->getControllerSource(controller);
+    const int row = controllerNumberToRow(code);
+    if (row != -1)
+        return list.getSelectedIndex() == row;
+    return list.getSelectedIndex() == -1 && list.getFace().getText() == "CC #" + juce::String(code);
 }
 
 void SettingsPopup::refreshFaders()

@@ -497,7 +497,7 @@ TEST_F(EditorWindowTest, LearningAControllerShowsItsNumberAndTurnsTheSwitchOffUn
     EXPECT_TRUE(learn.isOn());
 }
 
-TEST_F(EditorWindowTest, ASteadyTickRepaintsOnlyTheMetersAndTheShownEnvelope)
+TEST_F(EditorWindowTest, ASteadyTickRepaintsNothingAndAMovedParameterItsWidget)
 {
     auto& e = open();
     tick(3);
@@ -533,8 +533,8 @@ TEST_F(EditorWindowTest, ASteadyTickRepaintsOnlyTheMetersAndTheShownEnvelope)
     tick();
     for (size_t i = 0; i < counters.size(); ++i)
         EXPECT_EQ(counters[i].second(), before[i]) << counters[i].first;
-    EXPECT_EQ(e.getMeter(0).getRepaintCount() + e.getMeter(1).getRepaintCount(), meters + 2);
-    EXPECT_EQ(e.getEnvelopeView().getView(page).getRepaintCount(), envelope + 1);
+    EXPECT_EQ(e.getMeter(0).getRepaintCount() + e.getMeter(1).getRepaintCount(), meters);
+    EXPECT_EQ(e.getEnvelopeView().getView(page).getRepaintCount(), envelope);
 
     // A moved parameter repaints its widget at the next tick.
     parameter(2).setValueNotifyingHost(parameter(2).getValue() > 0.5f ? 0.1f : 0.9f);
