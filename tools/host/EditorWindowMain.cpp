@@ -111,16 +111,25 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Runs the message loop for a while; the share of one core the process used meanwhile, in percent.
-double coreShareWhileIdle(double seconds)
+// CPU time over wall time since it started, in percent of one core.
+class CoreShare
 {
-    const double cpuStart = cpuSeconds();
-    const double wallStart = juce::Time::getMillisecondCounterHiRes();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(juce::roundToInt(seconds * 1000.0));
-    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
-    return wall > 0.0 ? 100.0 * (cpuSeconds() - cpuStart) / wall : 0.0;
-}
+public:
+    CoreShare() : cpuStart(cpuSeconds()), wallStart(juce::Time::getMillisecondCounterHiRes()) {}
 
+    double percent() const
+    {
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+        return wall > 0.0 ? 100.0 * (cpuSeconds() - cpuStart) / wall : 0.0;
+    }
+
+private:
+    double cpuStart, wallStart;
+};
+
+// Runs the message loop the way a host does, waiting for events rather than polling (which
+// runDispatchLoopUntil does, at a cost that would hide the editor's): the editor open and idle for
+// `seconds`, then closed for as long. It ends the loop, so it must be the program's last step.
 bool measureIdle(juce::AudioPluginInstance& plugin, double seconds)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
@@ -129,14 +138,39 @@ bool measureIdle(juce::AudioPluginInstance& plugin, double seconds)
     editor->setTopLeftPosition(0, 0);
     editor->addToDesktop(0);
     editor->setVisible(true);
-    // The first paints and image decoding are not idle time.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
-    std::cout << "idle open: " << coreShareWhileIdle(seconds) << " % of a core\n";
 
-    plugin.editorBeingDeleted(editor.get());
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
-    std::cout << "idle closed: " << coreShareWhileIdle(seconds) << " % of a core\n";
+    const int span = juce::roundToInt(seconds * 1000.0);
+    constexpr int settle = 1000; // the first paints, image decoding and closing are not idle time
+    std::unique_ptr<CoreShare> share;
+    using juce::Timer;
+    Timer::callAfterDelay(
+        settle,
+        [&]
+        {
+            share = std::make_unique<CoreShare>();
+            Timer::callAfterDelay(
+                span,
+                [&]
+                {
+                    std::cout << "idle open: " << share->percent() << " % of a core" << std::endl;
+                    plugin.editorBeingDeleted(editor.get());
+                    editor.reset();
+                    Timer::callAfterDelay(settle,
+                                          [&]
+                                          {
+                                              share = std::make_unique<CoreShare>();
+                                              Timer::callAfterDelay(
+                                                  span,
+                                                  [&]
+                                                  {
+                                                      std::cout << "idle closed: " << share->percent()
+                                                                << " % of a core" << std::endl;
+                                                      juce::MessageManager::getInstance()->stopDispatchLoop();
+                                                  });
+                                          });
+                });
+        });
+    juce::MessageManager::getInstance()->runDispatchLoop();
     return true;
 }
 } // namespace
