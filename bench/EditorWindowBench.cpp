@@ -71,28 +71,29 @@ void EditorOpen(benchmark::State& state)
 }
 BENCHMARK(EditorOpen)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// When rising, the output peaks of a signal that gets louder on every tick, from -90 dB to 0 dB and
-// again: the meters rise at once, so nearly every tick lights another LED on both.
+// When moving, output peaks of +3 dB and silence by turns: the meters fall from 3 dB to 2 dB and rise
+// again, across the threshold of their second-to-last LED, so every tick lights another number of
+// LEDs on both.
 struct MeteredProcessor final : FennorAudioProcessor
 {
     using FennorAudioProcessor::FennorAudioProcessor;
 
     float takeOutputPeak(int channel) noexcept override
     {
-        if (!rising)
+        if (!moving)
             return FennorAudioProcessor::takeOutputPeak(channel);
-        static constexpr float decibels[] = {-90, -75, -65, -55, -45, -38, -30, -24, -18, -12, -6, 0};
-        const float peak = juce::Decibels::decibelsToGain(decibels[step / 2 % std::size(decibels)]);
-        ++step;
-        return peak;
+        const bool loud = ticks % 2 == 0;
+        if (channel == 1)
+            ++ticks;
+        return loud ? juce::Decibels::decibelsToGain(3.0f) : 0.0f;
     }
 
-    bool rising = false;
-    size_t step = 0;
+    bool moving = false;
+    std::uint64_t ticks = 0;
 };
 
 // One tick of the editor's timer. mode 0: nothing moves (an idle open editor); 1: every parameter
-// moved since the last tick; 2: the meters moving, every tick louder.
+// moved since the last tick; 2: the meters moving, another LED on every tick.
 void EditorTimerTick(benchmark::State& state)
 {
     const int mode = (int)state.range(0);
@@ -106,7 +107,7 @@ void EditorTimerTick(benchmark::State& state)
         FennorAudioProcessorEditor editor(processor, processor);
         editor.setVisible(true);
         editor.timerCallback();
-        processor.rising = mode == 2;
+        processor.moving = mode == 2;
         int repaintsBefore = countRepaints(editor);
         std::int64_t ticks = 0;
         float value = 0.3f;
