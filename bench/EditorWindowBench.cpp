@@ -1,7 +1,7 @@
 // The editor window: opening it (cold, with every image decoded again, and with the image cache warm),
 // one timer tick (steady, with every parameter moved, and with the meters moving) with the widgets it
-// repaints, and painting the whole window and the area of the meters and the envelope, which playing
-// and automation repaint most, at 100 % and 200 %.
+// repaints, a tick with the painting it causes, and painting the whole window and the area of the
+// meters and the envelope, which playing and automation repaint most, at 100 % and 200 %.
 
 #include "editor/FennorAudioProcessorEditor.h"
 #include "processor/FennorAudioProcessor.h"
@@ -127,6 +127,72 @@ void EditorTimerTick(benchmark::State& state)
     }
 }
 BENCHMARK(EditorTimerTick)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Gathers what the editor and its children repaint, as the window's peer would.
+struct DirtyArea final : juce::CachedComponentImage
+{
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+    bool all = false;
+};
+
+// One tick and the painting it causes, as a window would do it: the area the tick repainted, drawn at
+// 100 % or 200 %. mode 0: nothing moves; 2: the meters moving, another LED on every tick.
+void EditorTickAndPaint(benchmark::State& state)
+{
+    const int mode = (int)state.range(0);
+    const float scale = (float)state.range(1);
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        RecordingNotifier notifier;
+        TestDataFolder data;
+        MeteredProcessor processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier});
+        processor.setPlayConfigDetails(0, 2, 48000.0, 512);
+        processor.prepareToPlay(48000.0, 512);
+        FennorAudioProcessorEditor editor(processor, processor);
+        editor.setVisible(true);
+        editor.timerCallback();
+        auto* dirty = new DirtyArea; // the editor owns it
+        editor.setCachedComponentImage(dirty);
+        processor.moving = mode == 2;
+        juce::Image image(juce::Image::ARGB, juce::roundToInt(1024 * scale), juce::roundToInt(335 * scale),
+                          true);
+        for (auto _ : state)
+        {
+            dirty->areas.clear();
+            dirty->all = false;
+            editor.timerCallback();
+            if (dirty->all || !dirty->areas.isEmpty())
+            {
+                juce::Graphics g(image);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                if (!dirty->all)
+                    g.reduceClipRegion(dirty->areas);
+                editor.paintEntireComponent(g, true);
+            }
+            benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+        }
+    }
+}
+BENCHMARK(EditorTickAndPaint)
+    ->ArgNames({"mode", "scale"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({2, 1})
+    ->Args({2, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 // Painting the editor into an image: the whole window, or only the area of the two meters and the
 // envelope.

@@ -33,6 +33,12 @@ const juce::Rectangle<float> panelImageBounds{10, 10, 471, 262};
 
 constexpr float handleWidth = 16.0f;
 constexpr float handleHeight = 42.0f;
+
+// What a source list shows for a controller number that has no row.
+juce::String unlistedSourceText(int code)
+{
+    return "CC #" + juce::String(code);
+}
 } // namespace
 
 int SettingsPopup::controllerNumberToRow(int sourceCode) noexcept
@@ -125,7 +131,7 @@ void SettingsPopup::showControllerSource(int controller)
     }
     // No row for this number: no row is current, so choosing any row in the list reports it.
     list.setSelectedIndex(-1);
-    list.setText("CC #" + juce::String(code));
+    list.setText(unlistedSourceText(code));
     list.repaintWidget();
 }
 
@@ -152,7 +158,7 @@ bool SettingsPopup::showsControllerSource(int controller)
     const int row = controllerNumberToRow(code);
     if (row != -1)
         return list.getSelectedIndex() == row;
-    return list.getSelectedIndex() == -1 && list.getFace().getText() == "CC #" + juce::String(code);
+    return list.getSelectedIndex() == -1 && list.getFace().getText() == unlistedSourceText(code);
 }
 
 void SettingsPopup::refreshFaders()
