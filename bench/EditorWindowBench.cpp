@@ -1,6 +1,7 @@
 // The editor window: opening it (cold, with every image decoded again, and with the image cache warm),
-// one timer tick (steady, and with every parameter moved), painting the whole window and what a steady
-// tick repaints, at 100 % and 200 %, and how many widgets a steady tick repaints.
+// one timer tick (steady, with every parameter moved, and with the meters moving) with the widgets it
+// repaints, a tick with the painting it causes, and painting the whole window and the area of the
+// meters and the envelope, which playing and automation repaint most, at 100 % and 200 %.
 
 #include "editor/FennorAudioProcessorEditor.h"
 #include "processor/FennorAudioProcessor.h"
@@ -70,25 +71,53 @@ void EditorOpen(benchmark::State& state)
 }
 BENCHMARK(EditorOpen)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// When moving, output peaks of +3 dB and silence by turns: the meters fall from 3 dB to 2 dB and rise
+// again, across the threshold of their second-to-last LED, so every tick lights another number of
+// LEDs on both.
+struct MeteredProcessor final : FennorAudioProcessor
+{
+    using FennorAudioProcessor::FennorAudioProcessor;
+
+    float takeOutputPeak(int channel) noexcept override
+    {
+        if (!moving)
+            return FennorAudioProcessor::takeOutputPeak(channel);
+        const bool loud = ticks % 2 == 0;
+        if (channel == 1)
+            ++ticks;
+        return loud ? juce::Decibels::decibelsToGain(3.0f) : 0.0f;
+    }
+
+    bool moving = false;
+    std::uint64_t ticks = 0;
+};
+
+// One tick of the editor's timer. mode 0: nothing moves (an idle open editor); 1: every parameter
+// moved since the last tick; 2: the meters moving, another LED on every tick.
 void EditorTimerTick(benchmark::State& state)
 {
-    const bool moving = state.range(0) != 0;
+    const int mode = (int)state.range(0);
     juce::ScopedJuceInitialiser_GUI juce;
     {
-        Instrument instrument;
-        FennorAudioProcessorEditor editor(instrument.processor, instrument.processor);
+        RecordingNotifier notifier;
+        TestDataFolder data;
+        MeteredProcessor processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier});
+        processor.setPlayConfigDetails(0, 2, 48000.0, 512);
+        processor.prepareToPlay(48000.0, 512);
+        FennorAudioProcessorEditor editor(processor, processor);
         editor.setVisible(true);
         editor.timerCallback();
+        processor.moving = mode == 2;
         int repaintsBefore = countRepaints(editor);
         std::int64_t ticks = 0;
         float value = 0.3f;
         for (auto _ : state)
         {
-            if (moving)
+            if (mode == 1)
             {
                 value = value == 0.3f ? 0.7f : 0.3f;
                 for (int i = 0; i < numParameters; ++i)
-                    instrument.processor.getHostParameter(i)->setValue(value);
+                    processor.getHostParameter(i)->setValue(value);
             }
             editor.timerCallback();
             ++ticks;
@@ -97,10 +126,76 @@ void EditorTimerTick(benchmark::State& state)
             (double)(countRepaints(editor) - repaintsBefore) / (double)ticks;
     }
 }
-BENCHMARK(EditorTimerTick)->ArgName("all_moved")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditorTimerTick)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Painting the editor into an image: the whole window, or only what a steady tick repaints (the two
-// meters and the shown envelope).
+// Gathers what the editor and its children repaint, as the window's peer would.
+struct DirtyArea final : juce::CachedComponentImage
+{
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+    bool all = false;
+};
+
+// One tick and the painting it causes, as a window would do it: the area the tick repainted, drawn at
+// 100 % or 200 %. mode 0: nothing moves; 2: the meters moving, another LED on every tick.
+void EditorTickAndPaint(benchmark::State& state)
+{
+    const int mode = (int)state.range(0);
+    const float scale = (float)state.range(1);
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        RecordingNotifier notifier;
+        TestDataFolder data;
+        MeteredProcessor processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier});
+        processor.setPlayConfigDetails(0, 2, 48000.0, 512);
+        processor.prepareToPlay(48000.0, 512);
+        FennorAudioProcessorEditor editor(processor, processor);
+        editor.setVisible(true);
+        editor.timerCallback();
+        auto* dirty = new DirtyArea; // the editor owns it
+        editor.setCachedComponentImage(dirty);
+        processor.moving = mode == 2;
+        juce::Image image(juce::Image::ARGB, juce::roundToInt(1024 * scale), juce::roundToInt(335 * scale),
+                          true);
+        for (auto _ : state)
+        {
+            dirty->areas.clear();
+            dirty->all = false;
+            editor.timerCallback();
+            if (dirty->all || !dirty->areas.isEmpty())
+            {
+                juce::Graphics g(image);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                if (!dirty->all)
+                    g.reduceClipRegion(dirty->areas);
+                editor.paintEntireComponent(g, true);
+            }
+            benchmark::DoNotOptimize(image.getPixelAt(10, 10));
+        }
+    }
+}
+BENCHMARK(EditorTickAndPaint)
+    ->ArgNames({"mode", "scale"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({2, 1})
+    ->Args({2, 2})
+    ->Unit(benchmark::kMicrosecond);
+
+// Painting the editor into an image: the whole window, or only the area of the two meters and the
+// envelope.
 void EditorPaint(benchmark::State& state)
 {
     const bool tickArea = state.range(0) != 0;

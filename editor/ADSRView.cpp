@@ -168,8 +168,17 @@ void ADSRView::paint(juce::Graphics& g)
 
 bool ADSRView::refreshFromHost(bool /*notify*/)
 {
-    if (!dragging)
-        repaintWidget();
+    if (dragging)
+        return false;
+    const auto values = readValues();
+    if (refreshedValues.has_value() && envelope::sameValues(*refreshedValues, values))
+        return false;
+    refreshedValues = values;
+    repaintWidget();
+    // A hidden page shows only as the faint copy its parent draws behind the shown page.
+    if (!isVisible())
+        if (auto* parent = getParentComponent())
+            parent->repaint(getBounds());
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include "editor/EnvelopeGeometry.h"
 #include "widgets/EComponent.h"
 
+#include <optional>
+
 // One envelope page's editor: draws the envelope from six host parameters and turns drags on its
 // handles into parameter changes. A press takes hold of at most one time handle (attack, decay,
 // release) and one level handle (attack curve, sustain, release curve), chosen from the pointer's
@@ -40,7 +42,9 @@ public:
     int getParameterIndex(envelope::LevelHandle handle) const noexcept;
     using EComponent::getParameterIndex;
 
-    // Repaints unless the user is dragging; never reports a value and always returns false.
+    // Repaints when one of the six values differs from those of the last refresh, unless the user is
+    // dragging; a hidden page repaints its faint copy in the parent. Never reports a value and always
+    // returns false.
     bool refreshFromHost(bool notify) override;
 
     void mouseDown(const juce::MouseEvent& event) override;
@@ -61,6 +65,8 @@ private:
     int releaseCurveIndex = -1;
     envelope::Page page = envelope::Page::gain;
     envelope::Handles active;
+    // The values of the last refresh; none before the first.
+    std::optional<envelope::Values> refreshedValues;
     juce::Image handleImage, handleActiveImage, curveHandleImage, curveHandleActiveImage;
     juce::Colour colour;
     // Kept between paints so that rebuilding the outline reuses its storage.

@@ -1,5 +1,7 @@
 #include "editor/EnvelopeGeometry.h"
 
+#include <cmath>
+
 namespace envelope
 {
 
@@ -45,6 +47,14 @@ juce::Colour weightColour(Page page) noexcept
             break;
     }
     return juce::Colour::fromFloatRGBA(0.25f, 0.25f, 0.25f, 1.0f);
+}
+
+bool sameValues(const Values& a, const Values& b) noexcept
+{
+    const auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    return same(a.attack, b.attack) && same(a.decay, b.decay) && same(a.sustain, b.sustain) &&
+           same(a.release, b.release) && same(a.attackCurve, b.attackCurve) &&
+           same(a.releaseCurve, b.releaseCurve);
 }
 
 juce::Rectangle<float> areaForView(float viewWidth, float viewHeight, Page page) noexcept

@@ -33,6 +33,9 @@ struct Values
     float releaseCurve = 0.0f;
 };
 
+// Whether two sets of values draw the same envelope: every value equal, or NaN on both sides.
+bool sameValues(const Values& a, const Values& b) noexcept;
+
 // The area an envelope is drawn in, in a view of the given size: 10 pixels in from the top left;
 // the pitch, dynamics and vowel pages leave room at the right for their weight slider. Never
 // negative, so a tiny view has an empty area.

@@ -470,7 +470,10 @@ void FennorAudioProcessorEditor::dragStarted(EComponent* widget, int index, juce
     juce::Point<int> parentOffset;
     if (auto* widgetParent = widget->getParentComponent(); widgetParent != nullptr && widgetParent != this)
         parentOffset = widgetParent->getPosition();
-    readOut.setBounds(valueTexts::readOutBounds(index, widget->getBounds(), parentOffset));
+    // Over a control at the window's edge (the vertical faders' top is 10 pixels down) the box is moved
+    // in, so that none of it is cut off.
+    readOut.setBounds(valueTexts::readOutBounds(index, widget->getBounds(), parentOffset)
+                          .constrainedWithin(getLocalBounds()));
     showParameterValue(index, valueTexts::plainValue(index, currentNormalised(index)));
     if (!valueTexts::isModulationAmount(index))
         readOut.setShowing(true);

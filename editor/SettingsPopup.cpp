@@ -33,6 +33,12 @@ const juce::Rectangle<float> panelImageBounds{10, 10, 471, 262};
 
 constexpr float handleWidth = 16.0f;
 constexpr float handleHeight = 42.0f;
+
+// What a source list shows for a controller number that has no row.
+juce::String unlistedSourceText(int code)
+{
+    return "CC #" + juce::String(code);
+}
 } // namespace
 
 int SettingsPopup::controllerNumberToRow(int sourceCode) noexcept
@@ -125,7 +131,7 @@ void SettingsPopup::showControllerSource(int controller)
     }
     // No row for this number: no row is current, so choosing any row in the list reports it.
     list.setSelectedIndex(-1);
-    list.setText("CC #" + juce::String(code));
+    list.setText(unlistedSourceText(code));
     list.repaintWidget();
 }
 
@@ -133,12 +139,26 @@ void SettingsPopup::followLearnedControllers()
 {
     if (engine == nullptr)
         return;
+    // The learned flags stay up until the switch is used again, so this runs on every tick: only what
+    // differs from the shown source and switch is redrawn.
     for (int k = 0; k < numControllers; ++k)
         if (engine->isControllerLearned(k))
         {
-            showControllerSource(k);
-            learnSwitches[(size_t)k].setOn(false);
+            if (!showsControllerSource(k))
+                showControllerSource(k);
+            if (learnSwitches[(size_t)k].isOn())
+                learnSwitches[(size_t)k].setOn(false);
         }
+}
+
+bool SettingsPopup::showsControllerSource(int controller)
+{
+    auto& list = sourceLists[(size_t)controller];
+    const int code = engine->getControllerSource(controller);
+    const int row = controllerNumberToRow(code);
+    if (row != -1)
+        return list.getSelectedIndex() == row;
+    return list.getSelectedIndex() == -1 && list.getFace().getText() == unlistedSourceText(code);
 }
 
 void SettingsPopup::refreshFaders()

@@ -73,6 +73,9 @@ public:
     void resized() override;
 
 private:
+    // Whether a controller's list already shows the engine's source for it.
+    bool showsControllerSource(int controller);
+
     EngineControl* engine = nullptr;
     juce::Component* parent = nullptr;
     THUICallback* callback = nullptr;

@@ -309,7 +309,7 @@ TEST_F(EditorWindowTest, TheReadOutSitsOverTheWidgetAndAppearsOnlyForDrags)
     const auto fader = popup.getFader(0).getBounds();
     const Case cases[] = {
         {&e.getMainControl(8), {795, 89, 50, 18}, true}, // reverb level knob
-        {&e.getMainControl(4), {455, -1, 50, 18}, true}, // body fader
+        {&e.getMainControl(4), {455, 0, 50, 18}, true},  // body fader, moved in from the window's top
         {&e.getEnvelopeView().getView(0), {}, true},     // an envelope handle: wide read-out
         {&popup.getFader(0), {fader.getCentreX() + 440 - 25, fader.getY() + 5 - 22, 50, 18}, false},
     };
@@ -504,7 +504,7 @@ TEST_F(EditorWindowTest, LearningAControllerShowsItsNumberAndTurnsTheSwitchOffUn
     EXPECT_TRUE(learn.isOn());
 }
 
-TEST_F(EditorWindowTest, ASteadyTickRepaintsOnlyTheMetersAndTheShownEnvelope)
+TEST_F(EditorWindowTest, ASteadyTickRepaintsNothingAndAMovedParameterItsWidget)
 {
     auto& e = open();
     tick(3);
@@ -540,8 +540,8 @@ TEST_F(EditorWindowTest, ASteadyTickRepaintsOnlyTheMetersAndTheShownEnvelope)
     tick();
     for (size_t i = 0; i < counters.size(); ++i)
         EXPECT_EQ(counters[i].second(), before[i]) << counters[i].first;
-    EXPECT_EQ(e.getMeter(0).getRepaintCount() + e.getMeter(1).getRepaintCount(), meters + 2);
-    EXPECT_EQ(e.getEnvelopeView().getView(page).getRepaintCount(), envelope + 1);
+    EXPECT_EQ(e.getMeter(0).getRepaintCount() + e.getMeter(1).getRepaintCount(), meters);
+    EXPECT_EQ(e.getEnvelopeView().getView(page).getRepaintCount(), envelope);
 
     // A moved parameter repaints its widget at the next tick.
     parameter(2).setValueNotifyingHost(parameter(2).getValue() > 0.5f ? 0.1f : 0.9f);

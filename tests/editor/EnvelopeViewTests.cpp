@@ -127,10 +127,13 @@ TEST_F(EnvelopeViewTest, DraggingTheReleaseHandleRightShortensTheSharedReleaseOn
     }
 }
 
-TEST_F(EnvelopeViewTest, HostRefreshesRepaintOnlyWhileNotDragging)
+TEST_F(EnvelopeViewTest, HostRefreshesRepaintOnlyChangedValuesAndNotWhileDragging)
 {
     auto& pitch = view.getView(1);
     const int before = pitch.getRepaintCount();
+    EXPECT_FALSE(pitch.refreshFromHost(true));
+    EXPECT_EQ(pitch.getRepaintCount(), before + 1);
+    // The same six values draw the same envelope.
     EXPECT_FALSE(pitch.refreshFromHost(true));
     EXPECT_EQ(pitch.getRepaintCount(), before + 1);
 

@@ -82,19 +82,35 @@ TEST(Meters, OddCountsAndMissingImages)
     EXPECT_EQ(image.getPixelAt(95, 5).getAlpha(), 0);
 }
 
-TEST(Meters, IgnoresTheMouseAndRepaintsOncePerLevel)
+TEST(Meters, IgnoresTheMouseAndRepaintsOnlyWhenAnotherNumberOfLedsLights)
 {
     juce::Component owner;
     owner.setSize(200, 50);
     Meters meter;
     owner.addAndMakeVisible(meter);
     meter.setBounds(0, 0, 100, 3);
+    meter.setLedCount(22);
     owner.setVisible(true);
     EXPECT_EQ(owner.getComponentAt(juce::Point<int>(50, 1)), &owner);
 
-    const int repaints = meter.getRepaintCount();
-    meter.setLevel(-20.0f);
-    EXPECT_EQ(meter.getRepaintCount(), repaints + 1);
+    struct Case
+    {
+        float level;
+        int lit;
+        int repaints;
+    };
+    // LED 14's threshold is -16.24 dB and LED 15's -13.30 dB: lit above -14.24 and -11.30.
+    const Case cases[] = {
+        {-100.0f, 0, 0}, {-20.0f, 13, 1}, {-20.4f, 13, 0}, {-14.0f, 15, 1}, {-12.0f, 15, 0},
+        {-11.0f, 16, 1}, {-11.0f, 16, 0}, {-99.95f, 0, 1}, {-100.0f, 0, 0}, {-97.9f, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const int before = meter.getRepaintCount();
+        meter.setLevel(c.level);
+        EXPECT_EQ(meter.getLitCount(), c.lit) << c.level << " dB";
+        EXPECT_EQ(meter.getRepaintCount() - before, c.repaints) << c.level << " dB";
+    }
 }
 
 TEST(Meters, SnapshotsWithTheEditorArt)

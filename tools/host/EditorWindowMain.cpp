@@ -1,17 +1,24 @@
 // Opens the built plug-in's window in a real X display: loads the VST3 module, opens its editor in a
 // desktop window, lets it run, grabs the screen into a PNG, closes it and opens it once more.
 //
-//   tovi_editor_window <module.vst3> <screenshot prefix>
+//   tovi_editor_window <module.vst3> <screenshot prefix> [idle seconds]
 //
 // Prints "opened <n>: <width> x <height> at <width> x <height>" for every opening, the host's window in
 // its own pixels and then in the screen's, and exits with 0 when
 // both openings succeeded. Meant for Xvfb, where no window manager runs.
+//
+// With idle seconds, it then measures what an idle window costs: the process's CPU time while the
+// editor is open and nothing plays or moves, and for as long again with it closed, printed as
+// "idle open: <percent> % of a core" and "idle closed: <percent> % of a core".
 
 #include "OfflineHost.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -94,6 +101,78 @@ bool openOnce(juce::AudioPluginInstance& plugin, int opening, const juce::String
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     return true;
 }
+
+// The process's user and system CPU time so far, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec / 1.0e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU time over wall time since it started, in percent of one core.
+class CoreShare
+{
+public:
+    CoreShare() : cpuStart(cpuSeconds()), wallStart(juce::Time::getMillisecondCounterHiRes()) {}
+
+    double percent() const
+    {
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+        return wall > 0.0 ? 100.0 * (cpuSeconds() - cpuStart) / wall : 0.0;
+    }
+
+private:
+    double cpuStart, wallStart;
+};
+
+// Runs the message loop the way a host does, waiting for events rather than polling (which
+// runDispatchLoopUntil does, at a cost that would hide the editor's): the editor open and idle for
+// `seconds`, then closed for as long. It ends the loop, so it must be the program's last step.
+bool measureIdle(juce::AudioPluginInstance& plugin, double seconds)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return false;
+    editor->setTopLeftPosition(0, 0);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+
+    const int span = juce::roundToInt(seconds * 1000.0);
+    constexpr int settle = 1000; // the first paints, image decoding and closing are not idle time
+    std::unique_ptr<CoreShare> share;
+    using juce::Timer;
+    Timer::callAfterDelay(
+        settle,
+        [&]
+        {
+            share = std::make_unique<CoreShare>();
+            Timer::callAfterDelay(
+                span,
+                [&]
+                {
+                    std::cout << "idle open: " << share->percent() << " % of a core" << std::endl;
+                    plugin.editorBeingDeleted(editor.get());
+                    editor.reset();
+                    Timer::callAfterDelay(settle,
+                                          [&]
+                                          {
+                                              share = std::make_unique<CoreShare>();
+                                              Timer::callAfterDelay(
+                                                  span,
+                                                  [&]
+                                                  {
+                                                      std::cout << "idle closed: " << share->percent()
+                                                                << " % of a core" << std::endl;
+                                                      juce::MessageManager::getInstance()->stopDispatchLoop();
+                                                  });
+                                          });
+                });
+        });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,7 +193,9 @@ int main(int argc, char** argv)
         return 1;
     }
     auto& plugin = *host.getPlugin();
-    const bool ok = openOnce(plugin, 1, argv[2]) && openOnce(plugin, 2, argv[2]);
+    bool ok = openOnce(plugin, 1, argv[2]) && openOnce(plugin, 2, argv[2]);
+    if (ok && argc > 3)
+        ok = measureIdle(plugin, juce::jlimit(1.0, 600.0, std::strtod(argv[3], nullptr)));
     std::cout << ignoredXErrors << " X errors ignored\n";
     return ok ? 0 : 1;
 }
