@@ -234,6 +234,23 @@ TEST(ReverbEngine, AlgorithmIndexIsClampedAndTheLastCombPairIdlesInTypeThree)
     }
 }
 
+// A host may restore a state (and so a tone's algorithm) after activation but before the first block;
+// that algorithm is the one the first block plays, whichever was loaded at the prepare.
+TEST(ReverbEngine, AnAlgorithmChosenBetweenPrepareAndTheFirstBlockIsTheOnePlayed)
+{
+    for (int atPrepare = 0; atPrepare < 3; ++atPrepare)
+        for (int chosen = 0; chosen < 3; ++chosen)
+        {
+            auto engine = makeEngine();
+            engine->setAlgorithm(atPrepare);
+            engine->prepare(rate);
+            engine->setAlgorithm(chosen);
+            Channels block(2, blockSize);
+            render(*engine, block);
+            EXPECT_EQ(engine->getAppliedAlgorithm(), chosen) << "loaded " << atPrepare;
+        }
+}
+
 // An index outside 0..2 is staged as the algorithm it is clamped to, so choosing that algorithm next is
 // no change: the tail rings on instead of starting again from silence.
 TEST(ReverbEngine, ChoosingTheAlgorithmAnOutOfRangeIndexWasClampedToKeepsTheTail)
