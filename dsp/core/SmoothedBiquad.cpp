@@ -32,13 +32,20 @@ void SmoothedBiquad::snapToTargets() noexcept
     recompute();
 }
 
+Float4 SmoothedBiquad::nextCorner() noexcept
+{
+    // A corner at or past half the rate makes an unstable filter: hosts running far below 44.1 kHz
+    // would otherwise bring a tone's corners there.
+    return min4(frequency.next(), sampleRate * Float4(static_cast<float>(maxCornerFraction)));
+}
+
 void SmoothedBiquad::recompute() noexcept
 {
     if (bypass)
     {
         const Float4 fadeGain = bypassGain.next();
         const Float4 currentQ = q.next();
-        const Float4 currentFrequency = frequency.next();
+        const Float4 currentFrequency = nextCorner();
         filter.setCoefficients(makePeak(sampleRate, currentFrequency, currentQ, fadeGain));
         return;
     }
@@ -46,7 +53,7 @@ void SmoothedBiquad::recompute() noexcept
     switch (type)
     {
         case Kind::highPass:
-            staging = makeHighPass(sampleRate, frequency.next());
+            staging = makeHighPass(sampleRate, nextCorner());
             break;
         case Kind::lowShelf:
         case Kind::peak:
@@ -54,7 +61,7 @@ void SmoothedBiquad::recompute() noexcept
         {
             const Float4 currentGain = gain.next();
             const Float4 currentQ = q.next();
-            const Float4 currentFrequency = frequency.next();
+            const Float4 currentFrequency = nextCorner();
             if (type == Kind::lowShelf)
                 staging = makeLowShelf(sampleRate, currentFrequency, currentQ, currentGain);
             else if (type == Kind::peak)
@@ -64,7 +71,7 @@ void SmoothedBiquad::recompute() noexcept
             break;
         }
         case Kind::lowPass:
-            staging = makeLowPass(sampleRate, frequency.next());
+            staging = makeLowPass(sampleRate, nextCorner());
             break;
         default: // an unknown stored number keeps the coefficients
             break;

@@ -71,6 +71,8 @@ private:
 // samples. Switching bypass off recomputes nothing: the filter stays as it was (flat once the fade
 // has ended) until a ramp or a type change makes it its type again.
 //
+// A frequency at or above maxCornerFraction of the rate is designed at that fraction.
+//
 // Built as a peak at 1000 Hz, Q 0.1, gain 1 (flat), rate 44100; the first processed sample
 // recomputes for the type. One owner, one thread; nothing allocates.
 class SmoothedBiquad
@@ -157,6 +159,8 @@ private:
     }
 
     void recompute() noexcept;
+    // The frequency ramp's next step, kept below maxCornerFraction of the rate.
+    Float4 nextCorner() noexcept;
 
     Biquad filter;
     BiquadCoefficients staging;

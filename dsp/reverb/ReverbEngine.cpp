@@ -404,7 +404,10 @@ void ReverbEngine::prepare(float newSampleRate) noexcept
     preEq.setSampleRate(sampleRate4);
     postEq.setSampleRate(sampleRate4);
 
+    // The staged algorithm is loaded, so a block compares a later choice with it; otherwise choosing the
+    // algorithm last applied by a block, between this prepare and the next block, would be ignored.
     selectAlgorithm(stagedAlgorithm);
+    stagedAlgorithmApplied = stagedAlgorithm;
 
     // The equalisers would otherwise keep the previous rate's coefficients until their next glide or
     // type change; a recomputation with every ramp settled changes nothing else.

@@ -156,6 +156,33 @@ TEST(ProcessorLowRates, ToneFiltersAtTheirExtremesStayStableAndBelowTheRateAt220
             }
 }
 
+// At 22,050 Hz the Air shelf (5600 Hz) and the Nose peak (2500 Hz) lie well below the rate's limit of
+// 0.45 x rate; hosts running slower still put them above it: Air from 12,444 Hz down, Nose from
+// 5,555 Hz down. There they stop at the limit, and the output stays stable at every setting.
+TEST(ProcessorLowRates, AirAndNoseStayStableWhereTheRateIsTooLowForTheirCorners)
+{
+    for (const double rate : {11025.0, 8000.0, 4000.0})
+        for (const float air : {0.0f, 0.5f, 1.0f})
+            for (const float nose : {0.0f, 1.0f})
+            {
+                ProcessorRig rig({}, rate, 256);
+                auto& p = *rig.processor;
+                p.setLegatoEnabled(false);
+                setNormalised(p, ParameterIndex::air, air);
+                setNormalised(p, ParameterIndex::nose, nose);
+
+                Events chord;
+                for (const int note : {36, 48, 55})
+                    chord.push_back({0, juce::MidiMessage::noteOn(1, note, (juce::uint8)110)});
+                const auto audio = rig.render(1.0, chord);
+                const auto where = "rate " + std::to_string(rate) + " air " + std::to_string(air) + " nose " +
+                                   std::to_string(nose);
+                ASSERT_TRUE(allFinite(audio)) << where;
+                EXPECT_LT(peakOf(audio), 8.0f) << where;
+                EXPECT_GT(peakOf(audio), 1e-4f) << where;
+            }
+}
+
 TEST(ProcessorRooms, AHostMaximumOf16384GivesTheRoomOf512)
 {
     juce::AudioBuffer<float> reference;
@@ -324,4 +351,34 @@ TEST(ProcessorWavelets, AFileWithOneFlawIsRejectedWithoutReplacingTheRunningSet)
         EXPECT_EQ(p.getWaveletSetIndex(), -1) << c.what;
         EXPECT_EQ(p.getSynth().getVoice(0), firstVoice) << c.what << ": the voices were replaced";
     }
+}
+
+// Nine records are the fewest a file may hold: such a file is accepted, and as the first four and the
+// last four records are left out, its step frequency is record 4's smoothed frequency alone.
+TEST(ProcessorWavelets, AFileOfExactlyNineRecordsIsAcceptedWithRecordFoursFrequency)
+{
+    ProcessorRig rig;
+    auto& p = *rig.processor;
+
+    // The last layer decides a step's frequency; step 12 of the male set is its lowest.
+    constexpr int step = 12;
+    const auto file = rig.data.getWaveletFolder().getChildFile(WaveletSets::getFileName(1, 2, step));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    const auto offsets = recordOffsets(bytes);
+    ASSERT_GT(offsets.size(), (size_t)WaveletSets::minRecordsPerFile);
+    bytes.setSize(offsets[(size_t)WaveletSets::minRecordsPerFile]);
+
+    // A little lower than the file's own, so the steps still fall and the value is this record's.
+    const size_t fourth = offsets[4] + recordSmoothedFrequencyOffset;
+    float original;
+    std::memcpy(&original, static_cast<const char*>(bytes.getData()) + fourth, 4);
+    const float recordFour = original * 0.97f;
+    putFloatAt(bytes, fourth, recordFour);
+    ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+
+    p.loadWaveletSet(1);
+    EXPECT_EQ(rig.notifier.count, 0);
+    ASSERT_EQ(p.getWaveletSetIndex(), 1);
+    EXPECT_EQ(p.getStepFrequencies()[step], recordFour);
 }

@@ -3,7 +3,10 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "processor/StateBlock.h"
 #include "tests/processor/ProcessorTestSupport.h"
@@ -150,6 +153,64 @@ TEST(StateBlock, NonFiniteParameterValuesAreSavedAsTheirDefaults)
         EXPECT_EQ(floatAt(written, parameterOffset(i)), defaultValue) << "writer, parameter " << i;
         EXPECT_EQ(floatAt(saved, parameterOffset(i)), defaultValue) << "processor, parameter " << i;
     }
+}
+
+// A stored parameter value outside 0..1 (a damaged project or a hand-made preset) is read as the
+// nearest end: the host and the editor are told that value, never one a normalised parameter cannot
+// hold. Values inside the range pass unchanged.
+TEST(StateBlock, StoredValuesOutsideZeroToOneReachTheHostAsTheNearestEnd)
+{
+    const struct
+    {
+        float stored, read;
+    } cases[] = {
+        {1.5f, 1.0f},
+        {std::nextafter(1.0f, 2.0f), 1.0f},
+        {std::numeric_limits<float>::max(), 1.0f},
+        {-0.25f, 0.0f},
+        {-std::numeric_limits<float>::denorm_min(), 0.0f},
+        {-std::numeric_limits<float>::max(), 0.0f},
+        {0.375f, 0.375f},
+    };
+    constexpr int numCases = (int)std::size(cases);
+
+    struct HostValues final : juce::AudioProcessorListener
+    {
+        std::vector<std::pair<int, float>> told;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+        {
+            told.push_back({index, value});
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host;
+
+    ProcessorRig rig;
+    auto& p = *rig.processor;
+    juce::MemoryBlock block;
+    p.writeState(block, StateBlock::Form::preset);
+    for (int i = 0; i < numParameters; ++i)
+        putFloat(block, parameterOffset(i), cases[i % numCases].stored);
+
+    const auto contents = StateBlock::read(block.getData(), (int)block.getSize(), StateBlock::Form::preset);
+    ASSERT_EQ(contents.parameterCount, numParameters);
+    p.addListener(&host);
+    p.readState(block.getData(), (int)block.getSize(), StateBlock::Form::preset);
+    p.removeListener(&host);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& c = cases[i % numCases];
+        EXPECT_EQ(contents.parameters[(size_t)i], c.read) << "parameter " << i << " stored as " << c.stored;
+        EXPECT_EQ(normalisedOf(p.getParameterObject(i)), c.read) << "parameter " << i;
+    }
+    for (const auto& [index, value] : host.told)
+    {
+        if (index >= 0 && index < numParameters)
+        {
+            EXPECT_EQ(value, cases[index % numCases].read) << "parameter " << index << " told to the host";
+        }
+    }
+    EXPECT_GE(host.told.size(), (size_t)numParameters);
 }
 
 // A host that saves, restores and saves again must get the same bytes every time, or projects

@@ -88,6 +88,39 @@ TEST(SmoothedBiquad, EachTypeUsesItsMaker)
             << "type " << type;
 }
 
+// At a rate too low for its frequency each type is designed at the highest corner a rate allows, in
+// every lane alone; a frequency below that corner is its own.
+TEST(SmoothedBiquad, FrequenciesPastTheRatesLimitAreDesignedAtTheLimit)
+{
+    const Float4 lowRate(6000.0f, 4000.0f, 8000.0f, 6000.0f);
+    const Float4 frequency(3670.0f, 2070.0f, 3000.0f, 20000.0f);
+    const Float4 limit = lowRate * Float4(static_cast<float>(maxCornerFraction));
+    const Float4 designed(limit.lane0(), limit.lane1(), 3000.0f, limit.lane3());
+    const Float4 q(1.0f), g(0.5f);
+    const BiquadCoefficients expected[] = {
+        makeHighPass(lowRate, designed), makeLowShelf(lowRate, designed, q, g),
+        makePeak(lowRate, designed, q, g), makeHighShelf(lowRate, designed, q, g),
+        makeLowPass(lowRate, designed)};
+    for (int type = 0; type < 5; ++type)
+    {
+        SmoothedBiquad filter;
+        filter.setSampleRate(lowRate);
+        filter.setFrequency(frequency);
+        filter.setQ(q);
+        filter.setGain(g);
+        filter.snapToTargets();
+        filter.setType(static_cast<Kind>(type));
+        EXPECT_TRUE(sameCoefficients(filter.getCoefficients(), expected[type])) << "type " << type;
+
+        // And it stays stable: a burst dies away.
+        Float4 y = filter.process(Float4(1.0f));
+        for (int n = 0; n < 20000; ++n)
+            y = filter.process(Float4(0.0f));
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_LT(std::abs(y.lane(lane)), 1e-6f) << "type " << type << ", lane " << lane;
+    }
+}
+
 TEST(SmoothedBiquad, GainTargetIsReachedAfterExactly256Samples)
 {
     auto filter = settledFilter(Kind::peak, 1.0f);

@@ -234,6 +234,53 @@ TEST(ReverbEngine, AlgorithmIndexIsClampedAndTheLastCombPairIdlesInTypeThree)
     }
 }
 
+// A host may restore a state (and so a tone's algorithm) after activation but before the first block;
+// that algorithm is the one the first block plays, whichever was loaded at the prepare.
+TEST(ReverbEngine, AnAlgorithmChosenBetweenPrepareAndTheFirstBlockIsTheOnePlayed)
+{
+    for (int atPrepare = 0; atPrepare < 3; ++atPrepare)
+        for (int chosen = 0; chosen < 3; ++chosen)
+        {
+            auto engine = makeEngine();
+            engine->setAlgorithm(atPrepare);
+            engine->prepare(rate);
+            engine->setAlgorithm(chosen);
+            Channels block(2, blockSize);
+            render(*engine, block);
+            EXPECT_EQ(engine->getAppliedAlgorithm(), chosen) << "loaded " << atPrepare;
+        }
+}
+
+// An index outside 0..2 is staged as the algorithm it is clamped to, so choosing that algorithm next is
+// no change: the tail rings on instead of starting again from silence.
+TEST(ReverbEngine, ChoosingTheAlgorithmAnOutOfRangeIndexWasClampedToKeepsTheTail)
+{
+    struct Case
+    {
+        int outOfRange, clamped;
+    };
+    const Case cases[] = {{7, 2}, {3, 2}, {-1, 0}, {-100, 0}};
+
+    for (const Case& c : cases)
+    {
+        auto engine = makeEngine();
+        engine->setAlgorithm(c.clamped == 0 ? 1 : 0);
+        engine->prepare(rate);
+        Channels first(2, blockSize);
+        render(*engine, first);
+        engine->setAlgorithm(c.outOfRange);
+        Channels excitation = noise(2, 4000, 7);
+        render(*engine, excitation);
+        ASSERT_EQ(engine->getAppliedAlgorithm(), c.clamped) << c.outOfRange;
+
+        engine->setAlgorithm(c.clamped);
+        Channels tail(2, blockSize);
+        render(*engine, tail);
+        EXPECT_GT(std::max(peakFrom(tail[0], 0, blockSize), peakFrom(tail[1], 0, blockSize)), 1.0e-3f)
+            << c.outOfRange;
+    }
+}
+
 //==============================================================================
 // Wet mix, spread and diffusion
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,35 @@ TEST(WaveletPlayerTest, ResetAimsAtTheFirstTwoRecords)
     EXPECT_FLOAT_EQ(player.rate, 48000.0f);
     EXPECT_FALSE(player.inPeriod);
     EXPECT_EQ(player.periodsLeft, 0);
+}
+
+// Another player's list is read at a master's record position (index over the master's count), scaled
+// to its own count; whatever the position, the record comes from inside its own list.
+TEST(WaveletPlayerTest, RecordAtScalesToItsOwnListAndNeverLeavesIt)
+{
+    constexpr int count = 5;
+    const auto records = std::make_unique<WaveletRecord[]>(count);
+    WaveletPlayer player;
+    player.bind(records.get(), count, 220.0f);
+
+    const struct
+    {
+        float position;
+        int expected;
+    } cases[] = {
+        {0.0f, 0},
+        {0.5f, 2},
+        {2.0f / 3.0f, 3},
+        {0.99999994f, 4},
+        {1.0f, 4},
+        {1.5f, 4},
+        {std::numeric_limits<float>::infinity(), 4},
+        {-0.25f, 0},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(&player.recordAt(c.position) - records.get(), c.expected) << c.position;
 }
 
 TEST(WaveletPlayerTest, RecordReadsBlendTheSampleBeforeWithTheSampleAt)
