@@ -356,18 +356,16 @@ void PresetStore::addPresetHeader(juce::MemoryBlock& block)
 
 SavePlan PresetStore::planSave(const juce::String& name, int categoryIndex) const
 {
-    SavePlan plan;
-
     if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
-        return plan;
+        return {};
 
     const auto& category = categories.getReference(categoryIndex);
 
     if (!category.writable)
-        return plan;
+        return {};
 
-    if ((plan.refusal = PresetFile::checkName(name)) != SaveRefusal::none)
-        return plan;
+    if (const auto refusal = PresetFile::checkName(name); refusal != SaveRefusal::none)
+        return SavePlan::refused(refusal);
 
     // The name as the category will show the file, after its own prefix and dot rules.
     const auto fileName = PresetFile::fileNameFor(name);
@@ -375,24 +373,15 @@ SavePlan PresetStore::planSave(const juce::String& name, int categoryIndex) cons
     const auto trimmed = shown.trim();
 
     if (trimmed.isEmpty())
-    {
-        plan.refusal = SaveRefusal::blankName;
-        return plan;
-    }
+        return SavePlan::refused(SaveRefusal::blankName);
 
     if (trimmed != shown)
-    {
-        plan.refusal = SaveRefusal::spaceAtEnd;
-        return plan;
-    }
+        return SavePlan::refused(SaveRefusal::spaceAtEnd);
 
     const auto target = AppFolders::directChild(categoryFolder(category), fileName);
 
     if (target == juce::File())
-    {
-        plan.refusal = SaveRefusal::reservedName;
-        return plan;
-    }
+        return SavePlan::refused(SaveRefusal::reservedName);
 
     // The preset the name stands for: one shown under the name as typed, or failing that one the new
     // file would be shown beside under the same name (ignoring case in both), or whose file it would be
@@ -400,72 +389,54 @@ SavePlan PresetStore::planSave(const juce::String& name, int categoryIndex) cons
     const PresetRecord* match = nullptr;
     int numMatches = 0;
 
-    for (const auto& preset : category.presets)
-    {
-        if (preset.name.equalsIgnoreCase(name))
-        {
-            match = &preset;
-            ++numMatches;
-        }
-    }
-
-    if (numMatches == 0)
+    const auto findMatches = [&](auto&& matches)
     {
         for (const auto& preset : category.presets)
         {
-            if (preset.name.equalsIgnoreCase(shown) || juce::File(preset.path) == target)
+            if (matches(preset))
             {
                 match = &preset;
                 ++numMatches;
             }
         }
-    }
+    };
+
+    findMatches([&](const PresetRecord& preset) { return preset.name.equalsIgnoreCase(name); });
+
+    if (numMatches == 0)
+        findMatches([&](const PresetRecord& preset)
+                    { return preset.name.equalsIgnoreCase(shown) || juce::File(preset.path) == target; });
 
     if (numMatches > 1)
-    {
-        plan.refusal = SaveRefusal::nameShared;
-        return plan;
-    }
+        return SavePlan::refused(SaveRefusal::nameShared);
 
     if (numMatches == 1)
         return planReplace(*match);
 
     if (AppFolders::entryExists(target))
-    {
-        plan.refusal = SaveRefusal::fileInTheWay;
-        return plan;
-    }
+        return SavePlan::refused(SaveRefusal::fileInTheWay);
 
-    plan.action = SavePlan::Action::create;
-    plan.refusal = SaveRefusal::none;
-    plan.target = target;
-    return plan;
+    return SavePlan::writing(SavePlan::Action::create, target);
 }
 
 SavePlan PresetStore::planReplace(const PresetRecord& preset) const
 {
-    SavePlan plan;
     const juce::File file(preset.path);
 
     // What lies at the preset's path is replaced only while it is still a plain, accepted preset file
     // (or has gone, leaving nothing to lose): never a link, a folder, a FIFO or a file grown past a preset.
-    if (AppFolders::entryExists(file))
-    {
-        const auto bytes = AppFolders::isPlainFile(file)
-                               ? folders.readWholeFile(preset.path, (juce::int64)PresetFile::maxFileSize)
-                               : nullptr;
+    if (!AppFolders::entryExists(file))
+        return SavePlan::writing(SavePlan::Action::replace, file);
 
-        if (bytes == nullptr || !PresetFile::examine(bytes->getData(), bytes->getSize()).accepted)
-        {
-            plan.refusal = SaveRefusal::fileChanged;
-            return plan;
-        }
-    }
+    std::shared_ptr<const juce::MemoryBlock> bytes =
+        AppFolders::isPlainFile(file)
+            ? folders.readWholeFile(preset.path, (juce::int64)PresetFile::maxFileSize)
+            : nullptr;
 
-    plan.action = SavePlan::Action::replace;
-    plan.refusal = SaveRefusal::none;
-    plan.target = file;
-    return plan;
+    if (bytes == nullptr || !PresetFile::examine(bytes->getData(), bytes->getSize()).accepted)
+        return SavePlan::refused(SaveRefusal::fileChanged);
+
+    return SavePlan::writing(SavePlan::Action::replace, file, std::move(bytes));
 }
 
 bool PresetStore::savePreset(juce::MemoryBlock& state, const juce::String& name, int categoryIndex)
@@ -507,11 +478,6 @@ bool PresetStore::carryOut(const SavePlan& plan, juce::MemoryBlock& state, int c
     if (!PresetFile::examine(file.getData(), file.getSize()).accepted)
         return false;
 
-    const auto previous =
-        plan.action == SavePlan::Action::replace
-            ? folders.readWholeFile(plan.target.getFullPathName(), (juce::int64)PresetFile::maxFileSize)
-            : nullptr;
-
     if (!folders.writeFile(relativeFolder, fileName, file))
         return false;
 
@@ -529,8 +495,8 @@ bool PresetStore::carryOut(const SavePlan& plan, juce::MemoryBlock& state, int c
     }
 
     // Written yet not listed (the folder changed under the save): what was there is put back.
-    if (previous != nullptr)
-        folders.writeFile(relativeFolder, fileName, *previous);
+    if (plan.replacedBytes != nullptr)
+        folders.writeFile(relativeFolder, fileName, *plan.replacedBytes);
     else
         plan.target.deleteFile();
 

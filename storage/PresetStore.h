@@ -49,6 +49,22 @@ struct SavePlan
     Action action = Action::refuse;
     SaveRefusal refusal = SaveRefusal::notWritable;
     juce::File target; // the file written: a new one, or for replace the listed preset's own file
+    // For replace, the bytes found there when the plan was made (none when the file had gone): a save
+    // that is not listed afterwards puts them back.
+    std::shared_ptr<const juce::MemoryBlock> replacedBytes;
+
+    static SavePlan refused(SaveRefusal why)
+    {
+        SavePlan plan;
+        plan.refusal = why;
+        return plan;
+    }
+
+    static SavePlan writing(Action action, const juce::File& target,
+                            std::shared_ptr<const juce::MemoryBlock> replacedBytes = nullptr)
+    {
+        return {action, SaveRefusal::none, target, std::move(replacedBytes)};
+    }
 
     bool sameOutcome(const SavePlan& other) const
     {
