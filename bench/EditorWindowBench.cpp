@@ -6,6 +6,7 @@
 #include "editor/FennorAudioProcessorEditor.h"
 #include "processor/FennorAudioProcessor.h"
 #include "tests/support/TestDataFolder.h"
+#include "tests/support/WindowRepaints.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,27 @@ namespace
 struct RecordingNotifier final : MissingFilesNotifier
 {
     void notifyMissingFiles() override {}
+};
+
+// When moving, output peaks of +3 dB and silence by turns: the meters fall from 3 dB to 2 dB and rise
+// again, across the threshold of their second-to-last LED, so every tick lights another number of
+// LEDs on both.
+struct MeteredProcessor final : FennorAudioProcessor
+{
+    using FennorAudioProcessor::FennorAudioProcessor;
+
+    float takeOutputPeak(int channel) noexcept override
+    {
+        if (!moving)
+            return FennorAudioProcessor::takeOutputPeak(channel);
+        const bool loud = ticks % 2 == 0;
+        if (channel == 1)
+            ++ticks;
+        return loud ? juce::Decibels::decibelsToGain(3.0f) : 0.0f;
+    }
+
+    bool moving = false;
+    std::uint64_t ticks = 0;
 };
 
 // A processor over a temporary data folder, prepared as a host would.
@@ -27,7 +49,7 @@ struct Instrument
 
     RecordingNotifier notifier;
     TestDataFolder data;
-    FennorAudioProcessor processor;
+    MeteredProcessor processor;
 };
 
 int countRepaints(FennorAudioProcessorEditor& editor)
@@ -71,27 +93,6 @@ void EditorOpen(benchmark::State& state)
 }
 BENCHMARK(EditorOpen)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// When moving, output peaks of +3 dB and silence by turns: the meters fall from 3 dB to 2 dB and rise
-// again, across the threshold of their second-to-last LED, so every tick lights another number of
-// LEDs on both.
-struct MeteredProcessor final : FennorAudioProcessor
-{
-    using FennorAudioProcessor::FennorAudioProcessor;
-
-    float takeOutputPeak(int channel) noexcept override
-    {
-        if (!moving)
-            return FennorAudioProcessor::takeOutputPeak(channel);
-        const bool loud = ticks % 2 == 0;
-        if (channel == 1)
-            ++ticks;
-        return loud ? juce::Decibels::decibelsToGain(3.0f) : 0.0f;
-    }
-
-    bool moving = false;
-    std::uint64_t ticks = 0;
-};
-
 // One tick of the editor's timer. mode 0: nothing moves (an idle open editor); 1: every parameter
 // moved since the last tick; 2: the meters moving, another LED on every tick.
 void EditorTimerTick(benchmark::State& state)
@@ -99,11 +100,8 @@ void EditorTimerTick(benchmark::State& state)
     const int mode = (int)state.range(0);
     juce::ScopedJuceInitialiser_GUI juce;
     {
-        RecordingNotifier notifier;
-        TestDataFolder data;
-        MeteredProcessor processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier});
-        processor.setPlayConfigDetails(0, 2, 48000.0, 512);
-        processor.prepareToPlay(48000.0, 512);
+        Instrument instrument;
+        auto& processor = instrument.processor;
         FennorAudioProcessorEditor editor(processor, processor);
         editor.setVisible(true);
         editor.timerCallback();
@@ -128,26 +126,6 @@ void EditorTimerTick(benchmark::State& state)
 }
 BENCHMARK(EditorTimerTick)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Gathers what the editor and its children repaint, as the window's peer would.
-struct DirtyArea final : juce::CachedComponentImage
-{
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        all = true;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>& area) override
-    {
-        areas.add(area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::RectangleList<int> areas;
-    bool all = false;
-};
-
 // One tick and the painting it causes, as a window would do it: the area the tick repainted, drawn at
 // 100 % or 200 %. mode 0: nothing moves; 2: the meters moving, another LED on every tick.
 void EditorTickAndPaint(benchmark::State& state)
@@ -156,15 +134,12 @@ void EditorTickAndPaint(benchmark::State& state)
     const float scale = (float)state.range(1);
     juce::ScopedJuceInitialiser_GUI juce;
     {
-        RecordingNotifier notifier;
-        TestDataFolder data;
-        MeteredProcessor processor(FennorAudioProcessor::Environment{data.getRoot(), &notifier});
-        processor.setPlayConfigDetails(0, 2, 48000.0, 512);
-        processor.prepareToPlay(48000.0, 512);
+        Instrument instrument;
+        auto& processor = instrument.processor;
         FennorAudioProcessorEditor editor(processor, processor);
         editor.setVisible(true);
         editor.timerCallback();
-        auto* dirty = new DirtyArea; // the editor owns it
+        auto* dirty = new WindowRepaints; // the editor owns it
         editor.setCachedComponentImage(dirty);
         processor.moving = mode == 2;
         juce::Image image(juce::Image::ARGB, juce::roundToInt(1024 * scale), juce::roundToInt(335 * scale),
@@ -172,14 +147,12 @@ void EditorTickAndPaint(benchmark::State& state)
         for (auto _ : state)
         {
             dirty->areas.clear();
-            dirty->all = false;
             editor.timerCallback();
-            if (dirty->all || !dirty->areas.isEmpty())
+            if (!dirty->areas.isEmpty())
             {
                 juce::Graphics g(image);
                 g.addTransform(juce::AffineTransform::scale(scale));
-                if (!dirty->all)
-                    g.reduceClipRegion(dirty->areas);
+                g.reduceClipRegion(dirty->areas);
                 editor.paintEntireComponent(g, true);
             }
             benchmark::DoNotOptimize(image.getPixelAt(10, 10));

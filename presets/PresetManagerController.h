@@ -25,7 +25,7 @@ public:
         virtual void setStateBlock(const void* data, int size) = 0;
         // The component that hosts the manager.
         virtual juce::Component& getOwnerComponent() = 0;
-        // The component message boxes would centre on; nothing asks for it yet.
+        // The component message boxes centre on (the question before an export replaces a file).
         virtual juce::Component& getDialogueParent() = 0;
         // Told that the current preset became another one, or none, without a state being applied:
         // saved under a new name, or its file deleted.

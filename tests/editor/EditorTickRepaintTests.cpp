@@ -3,6 +3,7 @@
 // exactly the widgets whose drawing changed.
 
 #include "tests/editor/EditorWindowTestSupport.h"
+#include "tests/support/WindowRepaints.h"
 
 #include "editor/ValueTexts.h"
 
@@ -97,26 +98,6 @@ std::string repaintedSince(const std::vector<Counter>& counters, const std::vect
             moved += counters[i].name + " +" + std::to_string(n) + "\n";
     return moved;
 }
-
-// Stands where a window's peer would: every repaint of the editor or of a showing child reaches the
-// editor as an area, and lands here. Owned by the editor once installed; draws nothing.
-struct WindowRepaints final : juce::CachedComponentImage
-{
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.add(juce::Rectangle<int>(-1, -1, 100000, 100000));
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>& area) override
-    {
-        areas.add(area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::RectangleList<int> areas;
-};
 
 class EditorTickRepaintTest : public EditorWindowTest
 {
