@@ -33,7 +33,7 @@ public:
             if (!server.start(
                     juce::StringArray{"Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, 0))
                 return;
-            for (int wait = 0; wait < 50 && !ready(number); ++wait)
+            for (int wait = 0; wait < 300 && !ready(number); ++wait) // up to 30 s on a loaded machine
                 juce::Thread::sleep(100);
             if (ready(number))
                 return;

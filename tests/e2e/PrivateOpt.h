@@ -27,7 +27,7 @@ inline bool namespacesAvailable(const juce::File& optFolder)
     juce::ChildProcess probe;
     if (!probe.start(namespaceCommand(optFolder, {})))
         return false;
-    probe.waitForProcessToFinish(10000);
+    probe.waitForProcessToFinish(60000);
     return probe.getExitCode() == 0;
 }
 

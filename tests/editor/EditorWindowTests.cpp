@@ -140,7 +140,12 @@ TEST_F(EditorWindowTest, TheHostWindowsPixelSizeGoesBackToTheDesignSize)
     {
         juce::Desktop::getInstance().setGlobalScaleFactor(c.zoom);
         e.setSize(c.given.x, c.given.y);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        // The size goes back in an asynchronous update: waited for, however late it comes.
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+        do
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        while (e.getLocalBounds().getBottomRight() != c.kept &&
+               juce::Time::getMillisecondCounterHiRes() < giveUp);
         EXPECT_EQ(e.getLocalBounds().getBottomRight(), c.kept) << c.zoom << " " << c.given.toString();
         EXPECT_EQ(e.getMainControl(0).getBounds().getPosition(),
                   juce::Point<int>(16, 111) + (c.kept - juce::Point<int>(1024, 335)) / 2);

@@ -96,7 +96,10 @@ TEST(PresetManagerWithProcessor, ARowClickChangesTheParametersAndTheBar)
 
     // The change message arrives later, not under the row's mouse-up, and relists the same rows.
     EXPECT_EQ(follower.changes, 0);
-    PresetManagerRig::pumpMessages();
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+    do
+        PresetManagerRig::pumpMessages();
+    while (follower.changes == 0 && juce::Time::getMillisecondCounterHiRes() < giveUp);
     EXPECT_GE(follower.changes, 1);
     ASSERT_NE(view.getPresetList().getItem(target.presetIndex), nullptr);
     EXPECT_TRUE(view.getPresetList().getItem(target.presetIndex)->isSelected());

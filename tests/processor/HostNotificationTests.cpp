@@ -103,10 +103,11 @@ struct HostRig
         audio.join();
     }
 
-    // Lets the message thread run until the host has heard of `count` changes, or for a while.
+    // Lets the message thread run until the host has heard of `count` changes; the patience is met
+    // only when a report never comes, even on a loaded machine under a sanitizer.
     void waitForReports(int count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (host.stateChanges.load() < count && std::chrono::steady_clock::now() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }

@@ -66,6 +66,37 @@ bool writePng(const juce::Image& image, const juce::File& file)
     return out.openedOk() && image.isValid() && png.writeImageToStream(image, out);
 }
 
+bool sameImage(const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+// Lets the message loop run until the window shows a picture other than the screen under it and that
+// picture has settled (two grabs in a row alike), so a loaded machine's slow first paint is waited
+// for; gives up after a generous while.
+void waitForSettledPicture(juce::Component& editor, const juce::Image& screenBefore)
+{
+    const double giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    juce::Image last;
+    while (juce::Time::getMillisecondCounterHiRes() < giveUp)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(250);
+        auto* peer = editor.getPeer();
+        if (peer == nullptr || !editor.isShowing())
+            continue;
+        auto shot = grabScreen(peer->getBounds().withPosition(0, 0));
+        if (!sameImage(shot, screenBefore) && sameImage(shot, last))
+            return;
+        last = shot;
+    }
+}
+
 bool openOnce(juce::AudioPluginInstance& plugin, int opening, const juce::String& prefix)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
@@ -76,8 +107,12 @@ bool openOnce(juce::AudioPluginInstance& plugin, int opening, const juce::String
     }
     editor->setTopLeftPosition(0, 0);
     editor->addToDesktop(0);
+    // The window exists but is not shown yet: what lies where it will show.
+    const auto* hidden = editor->getPeer();
+    const auto screenBefore =
+        hidden != nullptr ? grabScreen(hidden->getBounds().withPosition(0, 0)) : juce::Image();
     editor->setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1500);
+    waitForSettledPicture(*editor, screenBefore);
 
     auto* peer = editor->getPeer();
     if (peer == nullptr)
