@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -246,8 +247,23 @@ public:
         return texts;
     }
 
-    // Lets posted messages (text-field notifications, change messages) arrive.
-    static void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+    // Lets posted messages (text-field notifications, change messages) arrive: every message posted so
+    // far, and those they post in turn, are delivered before this returns, however late the thread runs.
+    static void pumpMessages()
+    {
+        auto& messages = *juce::MessageManager::getInstance();
+        messages.runDispatchLoopUntil(30);
+        for (int generation = 0; generation < 3; ++generation)
+        {
+            // Messages arrive in the order posted: once this marker has, so has everything before it.
+            auto arrived = std::make_shared<std::atomic<bool>>(false);
+            juce::MessageManager::callAsync([arrived] { *arrived = true; });
+            const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+            while (!*arrived && juce::Time::getMillisecondCounter() < giveUp)
+                messages.runDispatchLoopUntil(5);
+            EXPECT_TRUE(arrived->load()) << "the message loop delivered nothing within 30 s";
+        }
+    }
 
     TestDataFolder data;
     juce::Component owner;
