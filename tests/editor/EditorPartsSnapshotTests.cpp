@@ -44,6 +44,8 @@ class EditorPartsSnapshotTest : public EditorPartsTest
 TEST_F(EditorPartsSnapshotTest, EnvelopePagesWithHandlesHeldAndNot)
 {
     const char* names[] = {"gain", "pitch", "dynamics", "vowel"};
+    const juce::Colour colours[] = {juce::Colour(0xffd0021b), juce::Colour(0xff4a90e2),
+                                    juce::Colour(0xff79b03d), juce::Colour(0xffd69821)};
     // Distinct shapes so the faint copies do not hide behind the selected envelope.
     const float attacks[] = {0.25f, 0.5f, 0.75f, 0.35f};
     const int attackIndices[] = {13, 19, 27, 23};
@@ -73,7 +75,7 @@ TEST_F(EditorPartsSnapshotTest, EnvelopePagesWithHandlesHeldAndNot)
         EXPECT_TRUE(Snapshots::write(stage, area, juce::String("envelope-") + names[page]));
         const auto image = Snapshots::render(stage);
         // The selected envelope's colour shows along its flat part.
-        const auto colour = adsr.getColour();
+        const auto colour = colours[page];
         bool found = false;
         for (int y = 0; y < 130 && !found; ++y)
             for (int x = 180; x < 220 && !found; ++x)

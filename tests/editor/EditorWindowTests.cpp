@@ -618,8 +618,9 @@ TEST_F(EditorWindowTest, TwoEditorsShareTheFontsAndClosingOneKeepsTheOthersText)
     first.reset();
     EXPECT_EQ(SharedFontSet::instance(), fonts);
 
-    // The version text still draws: dark pixels inside the label.
+    // The version text, the build's own version, still draws: dark pixels inside the label.
     auto& label = second.getVersionLabel();
+    EXPECT_EQ(label.getText(), juce::String("v") + JucePlugin_VersionString);
     const auto image = Snapshots::render(label, 1.0f, juce::Colours::white);
     int dark = 0;
     for (int y = 0; y < image.getHeight(); ++y)

@@ -1,5 +1,6 @@
 // Pixel probes of the envelope area: the faint copies of the pages not shown lie behind the selected
-// envelope, tinted in their own page's colour, and a held handle is drawn with its active image.
+// envelope, tinted in their own page's colour; a held handle, time or curve, is drawn with its active
+// image over its segment in the highlight colour.
 // Snapshots under <build>/snapshots/envelope-probes/.
 
 #include "editor/EnvelopeView.h"
@@ -23,6 +24,12 @@ int distance(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
            std::abs(a.getBlue() - b.getBlue());
+}
+
+// The middle of a quadratic curve from a to b.
+juce::Point<float> curveMiddle(juce::Point<float> a, juce::Point<float> control, juce::Point<float> b)
+{
+    return a * 0.25f + control * 0.5f + b * 0.25f;
 }
 
 class EnvelopeProbeTest : public EditorPartsTest
@@ -80,53 +87,100 @@ TEST_F(EnvelopeProbeTest, ThePagesNotShownLieBehindAsFaintCopiesInTheirColours)
     }
 }
 
-TEST_F(EnvelopeProbeTest, AHeldHandleShowsItsActiveImage)
+TEST_F(EnvelopeProbeTest, AHeldHandleShowsItsActiveImageAndItsSegmentLightsUp)
 {
     view.showPage(1);
     auto& pitch = view.getView(1);
     const auto geometry = envelope::computeGeometry(pitch.getEnvelopeArea(), pitch.getPage(),
                                                     {0.3f, 0.3f, 0.2f, 0.3f, 0.5f, 0.5f});
-    const auto square =
-        juce::Rectangle<float>(ADSRView::handleSize, ADSRView::handleSize).withCentre(geometry.peak());
-
-    // The two images as they would be drawn there; the probe is the pixel of the square's upper part
-    // (above every stroke) where they differ most.
-    const auto drawn = [&](const char* name)
+    struct Hold
     {
-        juce::Image image(juce::Image::ARGB, pitch.getWidth(), pitch.getHeight(), true);
-        juce::Graphics g(image);
-        g.fillAll(ground);
-        g.drawImage(loadImageResource(name), square, juce::RectanglePlacement::stretchToFit);
-        return image;
+        const char* what;
+        float pressX;
+        envelope::Handles held;
+        juce::Point<float> handle;
+        const char *plainImage, *activeImage;
+        juce::Point<float> onSegment; // the held segment, away from every handle
     };
-    const auto plain = drawn("handle");
-    const auto active = drawn("handle_active");
-    juce::Point<int> probe;
-    int largest = -1;
-    for (int y = (int)square.getY(); y < (int)geometry.y0 - 2; ++y)
-        for (int x = (int)square.getX(); x < (int)square.getRight(); ++x)
-            if (const int d = distance(plain.getPixelAt(x, y), active.getPixelAt(x, y)); d > largest)
+    // Well right of the peak the attack time alone is taken; at the very end, the release curve alone.
+    const Hold holds[] = {
+        {"pitch-attack-held",
+         geometry.xA + 20.0f,
+         {envelope::TimeHandle::attack, envelope::LevelHandle::none},
+         geometry.peak(),
+         "handle",
+         "handle_active",
+         curveMiddle({geometry.x0, geometry.bottom}, geometry.attackControl(), geometry.peak())},
+        {"pitch-release-curve-held",
+         geometry.xE - 3.0f,
+         {envelope::TimeHandle::none, envelope::LevelHandle::releaseCurve},
+         geometry.releaseCurveHandle(),
+         "handle_curve",
+         "handle_curve_active",
+         curveMiddle(geometry.releaseStart(), geometry.releaseControl(), {geometry.xE, geometry.bottom})},
+    };
+    const auto highlight = juce::Colours::yellow;
+    for (const auto& hold : holds)
+    {
+        SCOPED_TRACE(hold.what);
+        const auto square =
+            juce::Rectangle<float>(ADSRView::handleSize, ADSRView::handleSize).withCentre(hold.handle);
+        // The two images as they would be drawn there; the probe is the pixel, opaque in both so that
+        // no stroke shows through, where they differ most.
+        const auto drawn = [&](const char* name)
+        {
+            juce::Image image(juce::Image::ARGB, pitch.getWidth(), pitch.getHeight(), true);
+            juce::Graphics g(image);
+            g.drawImage(loadImageResource(name), square, juce::RectanglePlacement::stretchToFit);
+            return image;
+        };
+        const auto plain = drawn(hold.plainImage);
+        const auto active = drawn(hold.activeImage);
+        juce::Point<int> probe;
+        int largest = -1;
+        for (int y = (int)square.getY(); y < (int)square.getBottom(); ++y)
+            for (int x = (int)square.getX(); x < (int)square.getRight(); ++x)
+                if (plain.getPixelAt(x, y).getAlpha() == 255 && active.getPixelAt(x, y).getAlpha() == 255)
+                    if (const int d = distance(plain.getPixelAt(x, y), active.getPixelAt(x, y)); d > largest)
+                    {
+                        largest = d;
+                        probe = {x, y};
+                    }
+        ASSERT_GT(largest, 60) << "the two handle images look alike";
+        const auto plainColour = plain.getPixelAt(probe.x, probe.y);
+        const auto activeColour = active.getPixelAt(probe.x, probe.y);
+
+        // The segment's pixel most covered by the envelope's own stroke, near the chosen point.
+        const auto notHeld = Snapshots::render(pitch, 1.0f, ground);
+        juce::Point<int> segment;
+        int strongest = -1;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
             {
-                largest = d;
-                probe = {x, y};
+                const auto at = hold.onSegment.roundToInt() + juce::Point<int>(dx, dy);
+                if (const int d = distance(notHeld.getPixelAt(at.x, at.y), ground); d > strongest)
+                {
+                    strongest = d;
+                    segment = at;
+                }
             }
-    ASSERT_GT(largest, 60) << "the two handle images look alike above the peak";
+        EXPECT_TRUE(isNear(notHeld.getPixelAt(probe.x, probe.y), plainColour, 4));
+        EXPECT_TRUE(isNear(notHeld.getPixelAt(segment.x, segment.y), pitch.getColour(), 40));
 
-    const auto notHeld = Snapshots::render(pitch, 1.0f, ground);
-    EXPECT_TRUE(isNear(notHeld.getPixelAt(probe.x, probe.y), plain.getPixelAt(probe.x, probe.y), 4));
+        const juce::Point<float> press{hold.pressX, 60.0f};
+        Mouse::press(pitch, press);
+        ASSERT_EQ(pitch.getActiveHandles(), hold.held);
+        EXPECT_TRUE(Snapshots::write(view, area, hold.what, ground));
+        const auto held = Snapshots::render(pitch, 1.0f, ground);
+        EXPECT_TRUE(isNear(held.getPixelAt(probe.x, probe.y), activeColour, 4))
+            << held.getPixelAt(probe.x, probe.y).toDisplayString(false) << " at " << probe.toString();
+        EXPECT_TRUE(isNear(held.getPixelAt(segment.x, segment.y), highlight, 40))
+            << held.getPixelAt(segment.x, segment.y).toDisplayString(false) << " at " << segment.toString();
+        Mouse::release(pitch, press);
 
-    // Well right of the peak: the attack time alone is taken, not the attack curve.
-    const juce::Point<float> press{geometry.xA + 20.0f, 60.0f};
-    Mouse::press(pitch, press);
-    ASSERT_EQ(pitch.getActiveHandles(),
-              (envelope::Handles{envelope::TimeHandle::attack, envelope::LevelHandle::none}));
-    EXPECT_TRUE(Snapshots::write(view, area, "pitch-attack-held", ground));
-    const auto held = Snapshots::render(pitch, 1.0f, ground);
-    EXPECT_TRUE(isNear(held.getPixelAt(probe.x, probe.y), active.getPixelAt(probe.x, probe.y), 4))
-        << held.getPixelAt(probe.x, probe.y).toDisplayString(false) << " at " << probe.toString();
-    Mouse::release(pitch, press);
-
-    const auto released = Snapshots::render(pitch, 1.0f, ground);
-    EXPECT_TRUE(isNear(released.getPixelAt(probe.x, probe.y), plain.getPixelAt(probe.x, probe.y), 4));
+        const auto released = Snapshots::render(pitch, 1.0f, ground);
+        EXPECT_TRUE(isNear(released.getPixelAt(probe.x, probe.y), plainColour, 4));
+        EXPECT_TRUE(isNear(released.getPixelAt(segment.x, segment.y), pitch.getColour(), 40));
+    }
 }
 } // namespace

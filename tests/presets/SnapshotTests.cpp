@@ -6,6 +6,11 @@ namespace
 {
 const juce::String area = "presets";
 const juce::Colour editorGround{0xff1e2024};
+const juce::Colour listGround{0xff2b2b2b};
+const juce::Colour markedRow{0xff555555};
+// The preset bar's names: a library preset's, and that of a state no preset matches.
+const juce::Colour libraryName{0xffffffff};
+const juce::Colour unmatchedName{0xffd3d3d3};
 
 class PresetSnapshotTest : public ::testing::Test
 {
@@ -29,11 +34,25 @@ TEST_F(PresetSnapshotTest, Bar)
 {
     build();
     auto& bar = rig.bar();
+    // The brightest pixel between the arrows is the name's colour.
+    const auto nameColour = [&bar]
+    {
+        const auto image = Snapshots::render(bar, 1.0f, editorGround);
+        auto brightest = editorGround;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = bar.getHeight(); x < image.getWidth() - bar.getHeight(); ++x)
+                if (const auto pixel = image.getPixelAt(x, y);
+                    pixel.getBrightness() > brightest.getBrightness())
+                    brightest = pixel;
+        return brightest.toDisplayString(false);
+    };
     EXPECT_TRUE(Snapshots::write(bar, area, "bar_valid", editorGround));
+    EXPECT_EQ(nameColour(), libraryName.toDisplayString(false));
 
     rig.store->setCurrentPresetName("Imported Choir.tovipreset");
     rig.view().refreshAfterImport();
     EXPECT_TRUE(Snapshots::write(bar, area, "bar_not_valid", editorGround));
+    EXPECT_EQ(nameColour(), unmatchedName.toDisplayString(false));
 
     PresetRecord longName;
     longName.valid = true;
@@ -47,6 +66,29 @@ TEST_F(PresetSnapshotTest, OpenManager)
     build();
     rig.open();
     snapshotOwner("manager_full");
+
+    // The current category and preset, and no other row, are filled; probed left of the rows' text.
+    struct Row
+    {
+        const char* what;
+        PMList::Item& row;
+        bool marked;
+    };
+    const Row rows[] = {{"General", rig.categoryRow(PresetManagerRig::general), false},
+                        {"Empty", rig.categoryRow(PresetManagerRig::empty), false},
+                        {"Leads", rig.categoryRow(PresetManagerRig::leads), false},
+                        {"Mine", rig.categoryRow(PresetManagerRig::mine), true},
+                        {"User Presets", rig.categoryRow(PresetManagerRig::userPresets), false},
+                        {"Choir", rig.presetRow(0), true},
+                        {"Keys", rig.presetRow(1), false}};
+    const auto image = Snapshots::render(rig.owner, 1.0f, editorGround);
+    for (const auto& row : rows)
+    {
+        const auto at = rig.pointIn(row.row, {2, row.row.getHeight() / 2});
+        EXPECT_EQ(image.getPixelAt(at.x, at.y).toDisplayString(false),
+                  (row.marked ? markedRow : listGround).toDisplayString(false))
+            << row.what;
+    }
 
     rig.click(rig.categoryRow(PresetManagerRig::empty));
     ASSERT_EQ(rig.view().getPresetList().getNumItems(), 0);
