@@ -212,13 +212,15 @@ TEST_F(PresetStoreTest, ACurrentPresetWhoseFileWentIsFoundAgainOnlyAsItsRenamedF
     const struct
     {
         const char* what;
-        const char* renamedTo; // where its file goes, or nothing: it is deleted
+        const char* renamedTo; // where its file goes; nothing: it is deleted; empty: it stops being a preset
+        const char* added;     // a preset file that comes meanwhile, or nothing
         const char* foundAs;   // the file then current, or nothing: invalid
     } cases[] = {
-        {"renamed keeping its shown name", "04_Pad", "04_Pad"},
-        {"renamed to another shown name", "04_Pads", nullptr},
-        {"deleted beside a preset of its name", nullptr, nullptr},
-        {"replaced by a file that is not a preset", "", nullptr},
+        {"renamed keeping its shown name", "04_Pad", nullptr, "04_Pad"},
+        {"renamed to another shown name", "04_Pads", nullptr, nullptr},
+        {"deleted beside a preset of its name", nullptr, nullptr, nullptr},
+        {"no longer a preset beside a preset of its name", "", nullptr, nullptr},
+        {"no longer a preset as a copy of its name comes", "", "04_Pad", nullptr},
     };
 
     for (const auto& c : cases)
@@ -238,6 +240,9 @@ TEST_F(PresetStoreTest, ACurrentPresetWhoseFileWentIsFoundAgainOnlyAsItsRenamedF
             ASSERT_TRUE(file.replaceWithText("not a preset"));
         else
             ASSERT_TRUE(file.moveFileTo(file.getSiblingFile(juce::String(c.renamedTo) + ".tovipreset")));
+        if (c.added != nullptr)
+            folder.put(juce::String("User Presets/Mine/") + c.added + ".tovipreset",
+                       storage_test::makePresetFile());
 
         ASSERT_TRUE(caseStore.rescanCategory(0));
         const auto current = caseStore.getCurrentPreset();
