@@ -110,8 +110,6 @@ juce::String PMSaveAs::describeRefusal(SaveRefusal refusal)
             return fileInTheWay;
         case SaveRefusal::fileChanged:
             return fileChanged;
-        case SaveRefusal::writeFailed:
-            return saveFailed;
     }
 
     return saveFailed;

@@ -17,9 +17,6 @@ public:
 class PMSaveAs : public juce::Component, public PMSimpleButton::Delegate, public juce::TextEditor::Listener
 {
 public:
-    // Fewer characters than this are not a name.
-    static constexpr int minimumNameLength = PresetFile::minimumNameLength;
-
     class Delegate
     {
     public:

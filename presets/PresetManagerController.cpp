@@ -184,11 +184,7 @@ void PresetManagerController::presetMessageReceived(const char* text)
 
 void PresetManagerController::reloadLibrary()
 {
-    const auto kept = store.getCurrentPreset();
-    const auto categoryName = kept.valid ? store.getCategories()[kept.categoryIndex].name : juce::String();
-
-    store.rescanAll();
-    store.selectPresetByName(categoryName, kept.name);
+    store.rescanAllKeepingCurrent();
     view.rebuildCategoryList(store.getCurrentPreset());
 }
 

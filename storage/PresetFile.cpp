@@ -122,9 +122,4 @@ SaveRefusal checkName(const juce::String& name)
 
     return SaveRefusal::none;
 }
-
-bool isAcceptableName(const juce::String& name)
-{
-    return checkName(name) == SaveRefusal::none;
-}
 } // namespace PresetFile

@@ -18,8 +18,7 @@ enum class SaveRefusal
     notWritable,        // a factory category, or no category
     nameShared,         // two or more listed presets are shown under that name
     fileInTheWay,       // something that is not a listed preset bears the file name
-    fileChanged,        // the preset's file is no longer a plain preset file
-    writeFailed         // the bytes could not be written
+    fileChanged         // the preset's file is no longer a plain preset file
 };
 
 // The 16 bytes in front of the state in a preset file, all words little-endian:
@@ -79,6 +78,4 @@ constexpr int minimumNameLength = 2;
 // name of the file it is first written to, is longer than a file name may be. The first rule broken, or
 // SaveRefusal::none.
 SaveRefusal checkName(const juce::String& name);
-
-bool isAcceptableName(const juce::String& name);
 } // namespace PresetFile

@@ -1,5 +1,7 @@
 #include "storage/PresetStore.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr const char* missingPresetName = "missing preset";
@@ -84,6 +86,7 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
     if (!folder.exists())
         return false;
 
+    const auto listedBefore = category.presets;
     category.presets.clear();
     category.stripUserPrefix = stripUserPrefix;
 
@@ -104,33 +107,8 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
         category.presets.add(record);
     }
 
-    // The current preset follows its name, so the last of equal names wins; failing that its own file,
-    // keeping the name it was loaded under (a relisted sub-folder shows its prefixes). A current preset
-    // found neither way is no longer an entry of the library, and its old index may lie past the end.
     if (current.valid && current.categoryIndex == categoryIndex)
-    {
-        const PresetRecord* byName = nullptr;
-        const PresetRecord* byPath = nullptr;
-
-        for (const auto& record : category.presets)
-        {
-            if (record.name == current.name)
-                byName = &record;
-            if (record.path == current.path)
-                byPath = &record;
-        }
-
-        if (byName != nullptr)
-            current = *byName;
-        else if (byPath != nullptr)
-        {
-            const auto shownName = current.name;
-            current = *byPath;
-            current.name = shownName;
-        }
-        else
-            current.valid = false;
-    }
+        findCurrentAgain(category, listedBefore);
 
     return true;
 }
@@ -141,6 +119,73 @@ bool PresetStore::rescanCategory(int categoryIndex)
         return false;
 
     return rescanCategory(categoryIndex, categories.getReference(categoryIndex).stripUserPrefix);
+}
+
+void PresetStore::findCurrentAgain(const PresetCategory& relisted,
+                                   const juce::Array<PresetRecord>& listedBefore)
+{
+    // The current preset is the file it came from, whatever other presets are called: a Save writes that
+    // file and no other.
+    for (const auto& record : relisted.presets)
+    {
+        if (juce::File(record.path) == juce::File(current.path))
+        {
+            current = record;
+            return;
+        }
+    }
+
+    // Its file gone, a renamed file still shown under its name is taken: the one such preset that was not
+    // listed before. One listed before is another preset that happens to share the name.
+    const PresetRecord* renamed = nullptr;
+    int numRenamed = 0;
+
+    if (!AppFolders::entryExists(juce::File(current.path)))
+    {
+        for (const auto& record : relisted.presets)
+        {
+            const auto wasListed = std::any_of(listedBefore.begin(), listedBefore.end(),
+                                               [&](const PresetRecord& before) {
+                                                   return juce::File(before.path) == juce::File(record.path);
+                                               });
+
+            if (record.name == current.name && !wasListed)
+            {
+                renamed = &record;
+                ++numRenamed;
+            }
+        }
+    }
+
+    // Found neither way, it is no longer an entry of the library, and its old index may lie past the end.
+    if (numRenamed == 1)
+        current = *renamed;
+    else
+        current.valid = false;
+}
+
+void PresetStore::rescanAllKeepingCurrent()
+{
+    const auto kept = current;
+    const auto keptCategory = categories[kept.categoryIndex];
+
+    rescanAll();
+    current = kept;
+    current.valid = false;
+
+    if (!kept.valid)
+        return;
+
+    for (const auto& category : categories)
+    {
+        if (category.writable == keptCategory.writable && category.folder == keptCategory.folder)
+        {
+            current.valid = true;
+            current.categoryIndex = category.index;
+            findCurrentAgain(category, keptCategory.presets);
+            return;
+        }
+    }
 }
 
 juce::String PresetStore::listedName(const PresetCategory& category, const juce::String& fileName)
@@ -186,14 +231,32 @@ bool PresetStore::selectPresetByName(const juce::String& categoryName, const juc
 
 bool PresetStore::selectPresetByHash(juce::int32 categoryHash, juce::int32 presetHash)
 {
-    for (const auto& category : categories)
-    {
-        if (hashName(category.name) != categoryHash)
-            continue;
+    juce::Array<PresetRecord> matches;
 
-        for (const auto& preset : category.presets)
-            if (hashName(preset.name) == presetHash)
-                return selectPreset(category.index, preset.presetIndex);
+    for (const auto& category : categories)
+        if (hashName(category.name) == categoryHash)
+            for (const auto& preset : category.presets)
+                if (hashName(preset.name) == presetHash)
+                    matches.add(preset);
+
+    if (matches.size() == 1)
+        return selectPreset(matches[0].categoryIndex, matches[0].presetIndex);
+
+    // The host state names no file, so presets that share the hashes (one shown name, or two names with
+    // one hash) cannot be told apart: none of them becomes current, and Save writes none of them.
+    if (matches.size() > 1)
+    {
+        const auto& first = matches.getReference(0);
+        const auto oneName = std::all_of(matches.begin(), matches.end(),
+                                         [&](const PresetRecord& match) { return match.name == first.name; });
+
+        if (oneName)
+        {
+            current = first;
+            current.path.clear();
+        }
+
+        current.valid = false;
     }
 
     return false;
@@ -224,18 +287,6 @@ juce::String PresetStore::getCategoryName(int categoryIndex) const
         return {};
 
     return categories.getReference(categoryIndex).name;
-}
-
-PresetRecord PresetStore::findPresetByName(const juce::String& name, int categoryIndex) const
-{
-    if (!juce::isPositiveAndBelow(categoryIndex, categories.size()))
-        return {};
-
-    for (const auto& preset : categories.getReference(categoryIndex).presets)
-        if (preset.name.equalsIgnoreCase(name))
-            return preset;
-
-    return {};
 }
 
 bool PresetStore::hasNextPreset() const

@@ -104,10 +104,15 @@ public:
     // Rebuilds every category from disk; the current preset becomes invalid, named "missing preset".
     void rescanAll();
 
+    // Rebuilds every category from disk and finds a valid current preset again in its category (the one
+    // with the same folder) as rescanCategory does; otherwise it stays, or becomes, invalid under its name.
+    void rescanAllKeepingCurrent();
+
     // Re-reads one category's files; false (and the old records kept) when its folder is gone.
     // With stripUserPrefix a writable category's names lose their numbered prefix as factory ones do;
     // the category keeps that rule for later relistings. A current preset of the category is found again
-    // by name, else by its file, else made invalid.
+    // by its file; only when nothing is left at that path is it the one newly listed preset shown under its
+    // name (its file renamed). Found neither way, it becomes invalid.
     bool rescanCategory(int categoryIndex, bool stripUserPrefix);
 
     // Re-reads one category's files with the prefix rule it was last listed with.
@@ -122,8 +127,10 @@ public:
     // under the wanted preset name.
     bool selectPresetByName(const juce::String& categoryName, const juce::String& presetName);
 
-    // Selects the first preset whose category and own display names have these hashes; on a miss the
-    // current preset is left as it is.
+    // Selects the one preset whose category and own display names have these hashes; on a miss the
+    // current preset is left as it is. When several presets have them, none is selected: the current
+    // preset becomes invalid, shown under their name when they share one (else left as it is), so that
+    // Save never writes a file the hashes cannot tell apart. False unless one preset was selected.
     bool selectPresetByHash(juce::int32 categoryHash, juce::int32 presetHash);
 
     // Marks the current preset as not from the library, named after an imported file.
@@ -137,9 +144,6 @@ public:
 
     // The display name of a category, or an empty text for an index outside the library.
     juce::String getCategoryName(int categoryIndex) const;
-
-    // The first preset of the category whose name equals name ignoring case; the empty record otherwise.
-    PresetRecord findPresetByName(const juce::String& name, int categoryIndex) const;
 
     // Whether the preset manager's next arrow is enabled.
     bool hasNextPreset() const;
@@ -202,6 +206,7 @@ private:
     void appendCategory(bool writable, const juce::String& name, const juce::String& folder);
     juce::File categoryFolder(const PresetCategory& category) const;
     static juce::String listedName(const PresetCategory& category, const juce::String& fileName);
+    void findCurrentAgain(const PresetCategory& relisted, const juce::Array<PresetRecord>& listedBefore);
     SavePlan planReplace(const PresetRecord& preset) const;
     bool carryOut(const SavePlan& plan, juce::MemoryBlock& state, int categoryIndex);
 

@@ -1,5 +1,9 @@
 #include "tests/presets/PresetManagerTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/UniqueTempFolder.h"
+
+#include <optional>
 
 using namespace preset_test;
 
@@ -105,4 +109,199 @@ TEST(PresetManagerWithProcessor, ARowClickChangesTheParametersAndTheBar)
     EXPECT_TRUE(view.getPresetList().getItem(target.presetIndex)->isSelected());
 
     processor.removeChangeListener(&follower);
+}
+
+namespace
+{
+// One instance of the plug-in with its editor's preset manager: a real processor over a data folder, and
+// the manager opened on it once the host has restored what it wants.
+struct PluginSession
+{
+    explicit PluginSession(const juce::File& dataFolder)
+        : processor(FennorAudioProcessor::Environment{dataFolder, &notifier})
+    {
+        owner.setBounds(0, 0, PresetManagerRig::ownerWidth, PresetManagerRig::ownerHeight);
+    }
+
+    void openManager()
+    {
+        auto fake = std::make_unique<FakeChooser>();
+        chooser = fake.get();
+        controller.emplace(provider, processor.getPresetStore(), makeEditorStyle(), std::move(fake));
+        view().setBounds(PresetManagerRig::viewBounds);
+        view().getPresetBar().setBounds(PresetManagerRig::barBounds);
+        owner.addAndMakeVisible(view().getPresetBar());
+        controller->showCurrentCategory();
+        view().revealButtonClicked();
+    }
+
+    PresetManagerView& view() { return controller->getView(); }
+    PresetStore& store() { return processor.getPresetStore(); }
+
+    // The listed preset whose file this is.
+    PresetRecord find(const juce::File& file)
+    {
+        for (const auto& category : store().getCategories())
+            for (const auto& preset : category.presets)
+                if (juce::File(preset.path) == file)
+                    return preset;
+        ADD_FAILURE() << "not listed: " << file.getFullPathName();
+        return {};
+    }
+
+    // What the user hears changes after the load, so a Save writes bytes no file holds yet.
+    void turnAKnob(float value) { processor.getHostParameter(0)->setValueNotifyingHost(value); }
+
+    juce::MemoryBlock presetFileOfTheState()
+    {
+        juce::MemoryBlock state;
+        processor.writePresetState(state);
+        PresetStore::addPresetHeader(state);
+        return state;
+    }
+
+    RecordingNotifier notifier;
+    FennorAudioProcessor processor;
+    juce::Component owner;
+    ProcessorProvider provider{processor, owner};
+    FakeChooser* chooser = nullptr;
+    std::optional<PresetManagerController> controller;
+};
+} // namespace
+
+TEST(PresetManagerWithProcessor, SaveWritesOnlyThePresetTheUserLoaded)
+{
+    // Each layout has two presets the shown names or their hashes cannot tell apart, and a third one.
+    const struct
+    {
+        const char* what;
+        const char* folder;
+        const char* twins[2];
+        const char* other;
+    } layouts[] = {
+        {"one shown name in User Presets", "User Presets", {"P.ad", "Pad"}, "Zed"},
+        {"unprefixed files in a sub-folder", "User Presets/Mine", {"Bright", "Dark"}, "01_Zed"},
+        {"two names with one hash", "User Presets", {"Pad Aa", "Pad BB"}, "Zed"},
+    };
+    ASSERT_EQ(PresetStore::hashName("Pad Aa"), PresetStore::hashName("Pad BB"));
+
+    enum class Then
+    {
+        deleteTheOther,
+        saveAsAnotherName,
+        import,
+        reopenTheProject,
+        reloadTheLibrary
+    };
+
+    const struct
+    {
+        const char* what;
+        Then then;
+        bool loadTheOther; // else each of the twins in turn
+        bool saveWrites;   // else Save is not offered and nothing is written
+    } flows[] = {
+        {"delete another row", Then::deleteTheOther, false, true},
+        {"Save As another name", Then::saveAsAnotherName, false, true},
+        {"import", Then::import, false, false},
+        {"reopen the project", Then::reopenTheProject, false, false},
+        {"reopen the project with a preset of its own name", Then::reopenTheProject, true, true},
+        {"reload the library", Then::reloadTheLibrary, false, true},
+    };
+
+    const auto elsewhere = createUniqueTempFolder("tovi-save-flows-");
+    const auto imported = elsewhere.getChildFile("Brought.tovipreset");
+    ASSERT_TRUE(imported.replaceWithData(makePresetFile(makeState(90)).getData(), 316));
+
+    for (const auto& layout : layouts)
+        for (const auto& flow : flows)
+            for (int twin = 0; twin < (flow.loadTheOther ? 1 : 2); ++twin)
+            {
+                const auto loadedName = flow.loadTheOther ? layout.other : layout.twins[twin];
+                SCOPED_TRACE(juce::String(layout.what) + ", " + flow.what + ", " + loadedName + " loaded");
+
+                TestDataFolder data(TestDataFolder::Contents{false, false, true});
+                const auto fileOf = [&](const juce::String& name)
+                { return juce::String(layout.folder) + "/" + PresetFile::fileNameFor(name); };
+                const auto put = [&](const juce::String& name, std::uint8_t seed)
+                {
+                    const auto file = data.getRoot().getChildFile(fileOf(name));
+                    file.getParentDirectory().createDirectory();
+                    file.replaceWithData(makePresetFile(makeState(seed)).getData(), 316);
+                };
+                put(layout.twins[0], 10);
+                put(layout.twins[1], 20);
+                put(layout.other, 30);
+
+                auto session = std::make_unique<PluginSession>(data.getRoot());
+                session->openManager();
+                const auto loaded = session->find(data.getRoot().getChildFile(fileOf(loadedName)));
+                session->view().selectCategory(loaded.categoryIndex);
+                session->view().listItemChosen(PMList::presetList, loaded.presetIndex);
+                ASSERT_EQ(session->store().getCurrentPreset().path, loaded.path);
+                session->turnAKnob(0.25f);
+
+                auto expected = folderContents(data.getRoot());
+                auto written = fileOf(loadedName);
+
+                switch (flow.then)
+                {
+                    case Then::deleteTheOther:
+                    {
+                        const auto other = session->find(data.getRoot().getChildFile(fileOf(layout.other)));
+                        session->view().listItemDeleteRequested(PMList::presetList, other.presetIndex);
+                        auto& dialogue = session->view().getDialogue();
+                        dialogue.simpleButtonClicked(&dialogue.getDeleteButton());
+                        expected.erase(fileOf(layout.other).toStdString());
+                        break;
+                    }
+                    case Then::saveAsAnotherName:
+                    {
+                        session->view().saveAsClicked();
+                        auto& saveAs = session->view().getSaveAsPanel();
+                        saveAs.getNameField().setText("Other", true);
+                        PresetManagerRig::pumpMessages();
+                        ASSERT_TRUE(saveAs.getSaveButton().isButtonEnabled());
+                        saveAs.simpleButtonClicked(&saveAs.getSaveButton());
+                        written = "User Presets/Other.tovipreset";
+                        break;
+                    }
+                    case Then::import:
+                        session->controller->importPreset();
+                        session->chooser->answer(imported);
+                        session->view().revealButtonClicked();
+                        break;
+                    case Then::reopenTheProject:
+                    {
+                        juce::MemoryBlock project;
+                        session->processor.getStateInformation(project);
+                        session = std::make_unique<PluginSession>(data.getRoot());
+                        session->processor.setStateInformation(project.getData(), (int)project.getSize());
+                        session->openManager();
+                        break;
+                    }
+                    case Then::reloadTheLibrary:
+                        session->controller->presetMessageReceived("p");
+                        break;
+                }
+
+                // The user changes the sound again and presses Save where it is offered.
+                session->turnAKnob(0.75f);
+                auto& save = session->view().getPanel().getSaveButton();
+                EXPECT_EQ(save.isButtonEnabled(), flow.saveWrites);
+
+                if (save.isButtonEnabled())
+                {
+                    session->view().saveClicked();
+                    const auto bytes = session->presetFileOfTheState();
+                    expected[written.toStdString()] =
+                        "file of 316 bytes: " +
+                        std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+                    EXPECT_TRUE(session->view().getFailure().isEmpty());
+                }
+
+                EXPECT_EQ(folderContents(data.getRoot()), expected);
+            }
+
+    elsewhere.deleteRecursively();
 }

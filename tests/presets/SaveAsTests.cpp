@@ -326,7 +326,7 @@ TEST_F(SaveAsTest, TheReasonLineFitsInsideTheBoxAtEveryScale)
     EXPECT_TRUE(saveAs.getLocalBounds().toFloat().contains(box));
 
     // Every line the panel can show fits in one line (fitted text squeezes to no less than 80 %).
-    for (int i = (int)SaveRefusal::tooShort; i <= (int)SaveRefusal::writeFailed; ++i)
+    for (int i = (int)SaveRefusal::tooShort; i <= (int)SaveRefusal::fileChanged; ++i)
     {
         const auto text = PMSaveAs::describeRefusal((SaveRefusal)i);
         EXPECT_TRUE(text.isNotEmpty()) << i;

@@ -276,7 +276,7 @@ TEST_F(PresetFileTest, NamesAreTakenOnlyAsLongAsTheirFilesCanBeWritten)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.name.getNumBytesAsUTF8()) + " bytes");
-        EXPECT_EQ(PresetFile::isAcceptableName(c.name), c.accepted);
+        EXPECT_EQ(PresetFile::checkName(c.name) == SaveRefusal::none, c.accepted);
 
         auto state = makeState(300);
         EXPECT_EQ(store->savePreset(state, c.name, userPresetsIndex()), c.accepted);

@@ -185,7 +185,7 @@ TEST(PresetStoreNames, MakeDisplayNameTable)
     }
 }
 
-TEST_F(PresetStoreTest, CollidingDisplayNamesAreBothListedAndRescanSettlesOnTheLast)
+TEST_F(PresetStoreTest, CollidingDisplayNamesAreBothListedAndRescanKeepsTheCurrentFile)
 {
     addPreset("Factory Presets/01_Pads/01_Pad.tovipreset");
     addPreset("Factory Presets/01_Pads/02_Pad.tovipreset");
@@ -197,13 +197,96 @@ TEST_F(PresetStoreTest, CollidingDisplayNamesAreBothListedAndRescanSettlesOnTheL
 
     ASSERT_TRUE(store->rescanCategory(0, false));
     EXPECT_TRUE(store->getCurrentPreset().valid);
-    EXPECT_EQ(store->getCurrentPreset().presetIndex, 1);
-    EXPECT_TRUE(store->getCurrentPreset().path.endsWith("02_Pad.tovipreset"));
+    EXPECT_EQ(store->getCurrentPreset().presetIndex, 0);
+    EXPECT_TRUE(store->getCurrentPreset().path.endsWith("01_Pad.tovipreset"));
 
     // Names are compared exactly when selecting.
     EXPECT_FALSE(store->selectPresetByName("pads", "Pad"));
     EXPECT_FALSE(store->getCurrentPreset().valid);
     EXPECT_EQ(store->getCurrentPreset().name, "Pad");
+}
+
+TEST_F(PresetStoreTest, ACurrentPresetWhoseFileWentIsFoundAgainOnlyAsItsRenamedFile)
+{
+    // The current preset is 02_Pad in a sub-folder beside 01_Pad and 03_Air, all listed without prefixes.
+    const struct
+    {
+        const char* what;
+        const char* renamedTo; // where its file goes; nothing: it is deleted; empty: it stops being a preset
+        const char* added;     // a preset file that comes meanwhile, or nothing
+        const char* foundAs;   // the file then current, or nothing: invalid
+    } cases[] = {
+        {"renamed keeping its shown name", "04_Pad", nullptr, "04_Pad"},
+        {"renamed to another shown name", "04_Pads", nullptr, nullptr},
+        {"deleted beside a preset of its name", nullptr, nullptr, nullptr},
+        {"no longer a preset beside a preset of its name", "", nullptr, nullptr},
+        {"no longer a preset as a copy of its name comes", "", "04_Pad", nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDataFolder folder;
+        for (const auto* name : {"01_Pad", "02_Pad", "03_Air"})
+            folder.put(juce::String("User Presets/Mine/") + name + ".tovipreset",
+                       storage_test::makePresetFile());
+        PresetStore caseStore("Factory Presets", "User Presets", folder.getDataFolder());
+        ASSERT_TRUE(caseStore.selectPreset(0, 1));
+
+        const auto file = folder.file("User Presets/Mine/02_Pad.tovipreset");
+        if (c.renamedTo == nullptr)
+            ASSERT_TRUE(file.deleteFile());
+        else if (juce::String(c.renamedTo).isEmpty())
+            ASSERT_TRUE(file.replaceWithText("not a preset"));
+        else
+            ASSERT_TRUE(file.moveFileTo(file.getSiblingFile(juce::String(c.renamedTo) + ".tovipreset")));
+        if (c.added != nullptr)
+            folder.put(juce::String("User Presets/Mine/") + c.added + ".tovipreset",
+                       storage_test::makePresetFile());
+
+        ASSERT_TRUE(caseStore.rescanCategory(0));
+        const auto current = caseStore.getCurrentPreset();
+        EXPECT_EQ(current.valid, c.foundAs != nullptr);
+        if (c.foundAs != nullptr)
+        {
+            EXPECT_EQ(juce::File(current.path).getFileNameWithoutExtension(), c.foundAs);
+        }
+    }
+}
+
+TEST_F(PresetStoreTest, SelectionByHashPicksNoneOfPresetsItCannotTellApart)
+{
+    addPreset("User Presets/Mine/Bright.tovipreset");
+    addPreset("User Presets/Mine/Dark.tovipreset");
+    addPreset("User Presets/Pad Aa.tovipreset");
+    addPreset("User Presets/Pad BB.tovipreset");
+    addPreset("User Presets/Zed.tovipreset");
+    scan();
+    ASSERT_EQ(PresetStore::hashName("Pad Aa"), PresetStore::hashName("Pad BB"));
+    const auto mine = PresetStore::hashName("Unknown name");
+    const auto userPresets = PresetStore::hashName("User Presets");
+
+    const struct
+    {
+        juce::int32 category, preset;
+        bool selected;
+        const char* shownName;
+    } cases[] = {
+        {userPresets, PresetStore::hashName("Zed"), true, "Zed"},
+        // One shown name: it is shown, not valid.
+        {mine, PresetStore::hashName("Unknown name"), false, "Unknown name"},
+        // Two names: the current preset keeps its name, not valid.
+        {userPresets, PresetStore::hashName("Pad BB"), false, "Zed"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shownName);
+        ASSERT_TRUE(store->selectPresetByName("User Presets", "Zed"));
+        EXPECT_EQ(store->selectPresetByHash(c.category, c.preset), c.selected);
+        EXPECT_EQ(store->getCurrentPreset().valid, c.selected);
+        EXPECT_EQ(store->getCurrentPreset().name, c.shownName);
+    }
 }
 
 TEST_F(PresetStoreTest, SelectionRejectsIndicesOutsideTheLibrary)
@@ -222,9 +305,6 @@ TEST_F(PresetStoreTest, SelectionRejectsIndicesOutsideTheLibrary)
     EXPECT_TRUE(store->getCurrentPreset().valid);
     EXPECT_EQ(store->getCurrentPreset().path, selected.path);
     EXPECT_EQ(store->getPresetName(0, 0), "A");
-    EXPECT_TRUE(store->findPresetByName("a", 0).valid);
-    EXPECT_FALSE(store->findPresetByName("A", 1).valid);
-    EXPECT_FALSE(store->findPresetByName("A", -1).valid);
 }
 
 TEST_F(PresetStoreTest, HasNextPresetLooksOnlyAtTheLastTwoCategories)
