@@ -79,80 +79,6 @@ juce::String makeTemporaryName()
     return name + AppFolders::temporarySuffix;
 }
 
-enum class CreateResult
-{
-    written,
-    nameTaken,
-    failed
-};
-
-// Creates the file as a new one of its own and writes the data to it. Whatever already bears the name
-// (a file, a link even one leading nowhere, anything) makes it fail with nameTaken, untouched. A file it
-// created but could not fill is removed again.
-CreateResult createAndWrite(const juce::File& file, const juce::MemoryBlock& data)
-{
-    const auto* bytes = static_cast<const char*>(data.getData());
-    const auto size = data.getSize();
-    auto ok = true;
-
-#if JUCE_WINDOWS
-    const auto path = file.getFullPathName();
-    const auto handle = CreateFileW(path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-
-    if (handle == INVALID_HANDLE_VALUE)
-    {
-        const auto error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::nameTaken
-                                                                           : CreateResult::failed;
-    }
-
-    for (size_t done = 0; ok && done < size;)
-    {
-        DWORD numWritten = 0;
-        const auto numWanted = (DWORD)std::min(size - done, (size_t)1 << 20);
-        ok = WriteFile(handle, bytes + done, numWanted, &numWritten, nullptr) && numWritten > 0;
-        done += numWritten;
-    }
-
-    // A short write is not always reported, so the size of the file decides.
-    LARGE_INTEGER written{};
-    ok = ok && GetFileSizeEx(handle, &written) && written.QuadPart == (LONGLONG)size;
-    ok = CloseHandle(handle) && ok;
-
-    if (!ok)
-        DeleteFileW(path.toWideCharPointer());
-#else
-    const auto fullPath = file.getFullPathName();
-    const auto* path = fullPath.toRawUTF8();
-    const int descriptor = ::open(path, O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
-
-    if (descriptor < 0)
-        return errno == EEXIST ? CreateResult::nameTaken : CreateResult::failed;
-
-    for (size_t done = 0; ok && done < size;)
-    {
-        const auto numWritten = ::write(descriptor, bytes + done, size - done);
-
-        if (numWritten < 0 && errno == EINTR)
-            continue;
-
-        ok = numWritten > 0;
-        done += ok ? (size_t)numWritten : 0;
-    }
-
-    // A short write is not always reported, so the size of the file decides.
-    struct stat status;
-    ok = ok && ::fstat(descriptor, &status) == 0 && status.st_size == (off_t)size;
-    ok = ::close(descriptor) == 0 && ok;
-
-    if (!ok)
-        ::unlink(path);
-#endif
-
-    return ok ? CreateResult::written : CreateResult::failed;
-}
-
 // Gives file the target's name, replacing what bears it (a link itself, never what it leads to).
 bool renameOnto(const juce::File& file, const juce::File& target)
 {
@@ -330,6 +256,70 @@ juce::File AppFolders::directChild(const juce::File& folder, const juce::String&
     return juce::File(folder.getFullPathName() + juce::File::getSeparatorString() + name);
 }
 
+AppFolders::NewFile AppFolders::writeNewFile(const juce::File& file, const juce::MemoryBlock& data)
+{
+    const auto* bytes = static_cast<const char*>(data.getData());
+    const auto size = data.getSize();
+    auto ok = true;
+
+#if JUCE_WINDOWS
+    const auto path = file.getFullPathName();
+    const auto handle = CreateFileW(path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        const auto error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::nameTaken
+                                                                           : NewFile::failed;
+    }
+
+    for (size_t done = 0; ok && done < size;)
+    {
+        DWORD numWritten = 0;
+        const auto numWanted = (DWORD)std::min(size - done, (size_t)1 << 20);
+        ok = WriteFile(handle, bytes + done, numWanted, &numWritten, nullptr) && numWritten > 0;
+        done += numWritten;
+    }
+
+    // A short write is not always reported, so the size of the file decides.
+    LARGE_INTEGER written{};
+    ok = ok && GetFileSizeEx(handle, &written) && written.QuadPart == (LONGLONG)size;
+    ok = CloseHandle(handle) && ok;
+
+    if (!ok)
+        DeleteFileW(path.toWideCharPointer());
+#else
+    const auto fullPath = file.getFullPathName();
+    const auto* path = fullPath.toRawUTF8();
+    const int descriptor = ::open(path, O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
+
+    if (descriptor < 0)
+        return errno == EEXIST ? NewFile::nameTaken : NewFile::failed;
+
+    for (size_t done = 0; ok && done < size;)
+    {
+        const auto numWritten = ::write(descriptor, bytes + done, size - done);
+
+        if (numWritten < 0 && errno == EINTR)
+            continue;
+
+        ok = numWritten > 0;
+        done += ok ? (size_t)numWritten : 0;
+    }
+
+    // A short write is not always reported, so the size of the file decides.
+    struct stat status;
+    ok = ok && ::fstat(descriptor, &status) == 0 && status.st_size == (off_t)size;
+    ok = ::close(descriptor) == 0 && ok;
+
+    if (!ok)
+        ::unlink(path);
+#endif
+
+    return ok ? NewFile::written : NewFile::failed;
+}
+
 bool AppFolders::writeBesideAndMove(const juce::File& target, const juce::MemoryBlock& data)
 {
     const auto folder = target.getParentDirectory();
@@ -339,13 +329,13 @@ bool AppFolders::writeBesideAndMove(const juce::File& target, const juce::Memory
     {
         const auto temporary = directChild(folder, makeTemporaryName());
 
-        switch (createAndWrite(temporary, data))
+        switch (writeNewFile(temporary, data))
         {
-            case CreateResult::nameTaken:
+            case NewFile::nameTaken:
                 continue;
-            case CreateResult::failed:
+            case NewFile::failed:
                 return false;
-            case CreateResult::written:
+            case NewFile::written:
                 if (renameOnto(temporary, target))
                     return true;
 

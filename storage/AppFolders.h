@@ -82,6 +82,17 @@ public:
     // temporary file and leaves an older target as it was. Every file the plug-in writes goes this way.
     static bool writeBesideAndMove(const juce::File& target, const juce::MemoryBlock& data);
 
+    // Creates file as a new file of its own and writes the data to it. Whatever already bears the name (a
+    // file, a link even one leading nowhere, anything) makes it answer nameTaken, and is left untouched;
+    // a file it created but could not fill is removed again.
+    enum class NewFile
+    {
+        written,
+        nameTaken,
+        failed
+    };
+    static NewFile writeNewFile(const juce::File& file, const juce::MemoryBlock& data);
+
     // Whether a name is one writeBesideAndMove gives its temporary files.
     static bool isTemporaryName(const juce::String& name);
 

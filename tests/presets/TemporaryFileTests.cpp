@@ -278,7 +278,12 @@ TEST(TemporaryFiles, EveryWriteMakesItsOwnTemporaryFileAndTouchesNothingElse)
                 rig.putBeside(beside);
                 auto expected = rig.everything();
 
-                ASSERT_TRUE(rig.write());
+                if (!rig.write())
+                {
+                    ADD_FAILURE() << "not written";
+                    continue;
+                }
+
                 EXPECT_TRUE(AppFolders::isPlainFile(rig.target()));
                 EXPECT_TRUE(rig.targetHoldsTheWrite());
 
