@@ -2,10 +2,25 @@
 
 #include "storage/StrictUtf8.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <vector>
+
+#if JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -51,25 +66,34 @@ bool matchesAnyWildcard(const juce::String& name, const juce::StringArray& wildc
     return false;
 }
 
-bool writeAndVerify(const juce::File& file, const juce::MemoryBlock& data)
+// A fresh name for a temporary file; see AppFolders::temporaryPrefix.
+juce::String makeTemporaryName()
 {
-    {
-        juce::FileOutputStream out(file);
+    static constexpr const char* digits = "0123456789abcdef";
+    juce::Random random;
+    juce::String name(AppFolders::temporaryPrefix);
 
-        if (!out.openedOk())
-            return false;
+    for (int i = 0; i < AppFolders::temporaryTokenLength; ++i)
+        name += juce::String::charToString((juce::juce_wchar)digits[random.nextInt(16)]);
 
-        if (data.getSize() > 0 && !out.write(data.getData(), data.getSize()))
-            return false;
+    return name + AppFolders::temporarySuffix;
+}
 
-        out.flush();
+// Gives file the target's name, replacing what bears it (a link itself, never what it leads to).
+bool renameOnto(const juce::File& file, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    return MoveFileExW(file.getFullPathName().toWideCharPointer(),
+                       target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return ::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+#endif
+}
 
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A short write is not always reported by the stream, so the size on disk decides.
-    return file.existsAsFile() && file.getSize() == (juce::int64)data.getSize();
+void removeOwnFile(const juce::File& file)
+{
+    std::error_code error;
+    fs::remove(nativePath(file), error);
 }
 } // namespace
 
@@ -232,16 +256,132 @@ juce::File AppFolders::directChild(const juce::File& folder, const juce::String&
     return juce::File(folder.getFullPathName() + juce::File::getSeparatorString() + name);
 }
 
-bool AppFolders::writeBesideAndMove(const juce::File& pending, const juce::File& target,
-                                    const juce::MemoryBlock& data)
+AppFolders::NewFile AppFolders::writeNewFile(const juce::File& file, const juce::MemoryBlock& data)
 {
-    if (!writeAndVerify(pending, data) || !pending.replaceFileIn(target))
+    const auto* bytes = static_cast<const char*>(data.getData());
+    const auto size = data.getSize();
+    auto ok = true;
+
+#if JUCE_WINDOWS
+    const auto path = file.getFullPathName();
+    const auto handle = CreateFileW(path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
     {
-        pending.deleteFile();
-        return false;
+        const auto error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::nameTaken
+                                                                           : NewFile::failed;
     }
 
-    return true;
+    for (size_t done = 0; ok && done < size;)
+    {
+        DWORD numWritten = 0;
+        const auto numWanted = (DWORD)std::min(size - done, (size_t)1 << 20);
+        ok = WriteFile(handle, bytes + done, numWanted, &numWritten, nullptr) && numWritten > 0;
+        done += numWritten;
+    }
+
+    // A short write is not always reported, so the size of the file decides.
+    LARGE_INTEGER written{};
+    ok = ok && GetFileSizeEx(handle, &written) && written.QuadPart == (LONGLONG)size;
+    ok = CloseHandle(handle) && ok;
+
+    if (!ok)
+        DeleteFileW(path.toWideCharPointer());
+#else
+    const auto fullPath = file.getFullPathName();
+    const auto* path = fullPath.toRawUTF8();
+    const int descriptor = ::open(path, O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
+
+    if (descriptor < 0)
+        return errno == EEXIST ? NewFile::nameTaken : NewFile::failed;
+
+    for (size_t done = 0; ok && done < size;)
+    {
+        const auto numWritten = ::write(descriptor, bytes + done, size - done);
+
+        if (numWritten < 0 && errno == EINTR)
+            continue;
+
+        ok = numWritten > 0;
+        done += ok ? (size_t)numWritten : 0;
+    }
+
+    // A short write is not always reported, so the size of the file decides.
+    struct stat status;
+    ok = ok && ::fstat(descriptor, &status) == 0 && status.st_size == (off_t)size;
+    ok = ::close(descriptor) == 0 && ok;
+
+    if (!ok)
+        ::unlink(path);
+#endif
+
+    return ok ? NewFile::written : NewFile::failed;
+}
+
+bool AppFolders::writeBesideAndMove(const juce::File& target, const juce::MemoryBlock& data)
+{
+    const auto folder = target.getParentDirectory();
+
+    // A name taken meanwhile (by chance, or by another instance) is passed over for a fresh one.
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const auto temporary = directChild(folder, makeTemporaryName());
+
+        switch (writeNewFile(temporary, data))
+        {
+            case NewFile::nameTaken:
+                continue;
+            case NewFile::failed:
+                return false;
+            case NewFile::written:
+                if (renameOnto(temporary, target))
+                    return true;
+
+                removeOwnFile(temporary);
+                return false;
+        }
+    }
+
+    return false;
+}
+
+bool AppFolders::isTemporaryName(const juce::String& name)
+{
+    const juce::String prefix(temporaryPrefix), suffix(temporarySuffix);
+
+    return name.length() == prefix.length() + temporaryTokenLength + suffix.length() &&
+           name.startsWith(prefix) && name.endsWith(suffix) &&
+           name.substring(prefix.length(), prefix.length() + temporaryTokenLength)
+               .containsOnly("0123456789abcdef");
+}
+
+void AppFolders::removeLeftoverTemporaries(const juce::File& folder)
+{
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<fs::path> leftovers;
+    std::error_code error;
+    fs::directory_iterator entries(nativePath(folder), error);
+
+    for (const fs::directory_iterator end; !error && entries != end; entries.increment(error))
+    {
+        juce::String name;
+        std::error_code statusError;
+
+        if (!entryName(entries->path(), name) || !isTemporaryName(name) ||
+            !fs::is_regular_file(entries->symlink_status(statusError)) || statusError)
+            continue;
+
+        const auto modified = fs::last_write_time(entries->path(), statusError);
+
+        if (!statusError && now - modified >= std::chrono::milliseconds(leftoverAgeMilliseconds))
+            leftovers.push_back(entries->path());
+    }
+
+    // Removing a name never follows it, should a link have taken its place meanwhile.
+    for (const auto& leftover : leftovers)
+        fs::remove(leftover, error);
 }
 
 bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::String& fileName,
@@ -260,6 +400,18 @@ bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::Strin
             createdFolders.getReference(i).deleteFile();
 
         return false;
+    };
+
+    // Every missing folder above it is made too (the data folder itself on a first write).
+    const auto makeFolder = [&createdFolders](const juce::File& wanted)
+    {
+        juce::Array<juce::File> missing;
+
+        for (auto f = wanted; !entryExists(f) && f != f.getParentDirectory(); f = f.getParentDirectory())
+            missing.insert(0, f);
+
+        createdFolders.addArray(missing);
+        wanted.createDirectory();
     };
 
     for (const auto& folderName : folderNames)
@@ -282,34 +434,23 @@ bool AppFolders::writeFile(const juce::String& relativeFolder, const juce::Strin
 
         // A folder that cannot be created makes the write below fail.
         if (!child.isDirectory())
-        {
-            // Every missing folder above it is made too (the data folder itself on a first write).
-            juce::Array<juce::File> missing;
-
-            for (auto f = child; !entryExists(f) && f != f.getParentDirectory(); f = f.getParentDirectory())
-                missing.insert(0, f);
-
-            createdFolders.addArray(missing);
-            child.createDirectory();
-        }
+            makeFolder(child);
 
         folder = child;
     }
+
+    // The user root itself, on a write into it.
+    if (!folder.isDirectory())
+        makeFolder(folder);
 
     const auto target = directChild(folder, fileName);
 
     if (target == juce::File() || target.isDirectory())
         return fail();
 
-    // A direct child like the target, whatever the name's first character. Whatever already bears that
-    // name (a leftover, or something of the user's) is left alone and a fresh name taken; a longer name
-    // for it could pass the longest name the file system takes, and the write then fails.
-    auto pending = directChild(folder, fileName + pendingWriteSuffix);
+    removeLeftoverTemporaries(folder);
 
-    for (int attempt = 2; entryExists(pending); ++attempt)
-        pending = directChild(folder, fileName + juce::String(attempt) + pendingWriteSuffix);
-
-    if (!writeBesideAndMove(pending, target, data))
+    if (!writeBesideAndMove(target, data))
         return fail();
 
     return true;

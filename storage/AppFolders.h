@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
-#include <string>
 
 #include "storage/ProductNames.h"
 
@@ -24,15 +23,20 @@ public:
     // The maker's folder between the common application data folder and the product's folder.
     static constexpr const char* makerFolderName = ProductNames::makerName;
 
-    // Suffix of the temporary file a write goes to before it replaces its target; no listing's
-    // wildcard matches it.
-    static constexpr const char* pendingWriteSuffix = ".part";
+    // The temporary file a write goes to before it takes its target's place is named temporaryPrefix,
+    // temporaryTokenLength random hexadecimal digits and temporarySuffix: short whatever the target's
+    // name, hidden, and matched by no listing's wildcard.
+    static constexpr const char* temporaryPrefix = ".tovi-";
+    static constexpr const char* temporarySuffix = ".part";
+    static constexpr int temporaryTokenLength = 16;
 
-    // The longest file name, in UTF-8 bytes, that every supported file system takes, and the longest
-    // that writeFile can write, its temporary file's name being longer still.
+    // A temporary file of that name left by a write that never finished (a crash) is removed by the next
+    // write into its folder once it is this old; a younger one may belong to a write still going on in
+    // another instance.
+    static constexpr juce::int64 leftoverAgeMilliseconds = 60 * 60 * 1000;
+
+    // The longest file name, in UTF-8 bytes, that every supported file system takes.
     static constexpr size_t maxFileNameBytes = 255;
-    static constexpr size_t maxWritableFileNameBytes =
-        maxFileNameBytes - std::char_traits<char>::length(pendingWriteSuffix);
 
     // The standard data folder: <common application data>/"Tarnholme"/productName.
     AppFolders(const juce::String& productName, const char* groupId);
@@ -63,19 +67,38 @@ public:
     // A name that is not well-formed UTF-8 is never listed.
     static juce::StringArray listFolder(const juce::File& folder, int type, const juce::String& wildcard);
 
-    // Writes the data as the named file in a folder below the user root ("/" separates its levels),
-    // creating missing folders and replacing an existing file. The bytes go to a temporary file first
-    // which then takes the target's place, so a failed write leaves an older file untouched and removes
-    // again the folders it created; no other entry is removed. Refuses a folder or file name that would
+    // Writes the data as the named file in a folder below the user root ("/" separates its levels; an
+    // empty folder is the user root itself), creating missing folders and replacing an existing file,
+    // through writeBesideAndMove, so a failed write leaves an older file untouched and removes again the
+    // folders it created. Before it writes it removes its own leftover temporary files from that folder
+    // (removeLeftoverTemporaries); no other entry is removed. Refuses a folder or file name that would
     // lead out of its parent folder.
     bool writeFile(const juce::String& relativeFolder, const juce::String& fileName,
                    const juce::MemoryBlock& data) const;
 
-    // Writes the data to pending, a file beside target, checks its size on disk, then lets it take the
-    // target's place: the target ends up holding exactly the new bytes, and a failed write removes pending
-    // and leaves an older target as it was. The caller chooses pending's name.
-    static bool writeBesideAndMove(const juce::File& pending, const juce::File& target,
-                                   const juce::MemoryBlock& data);
+    // Writes the data to a temporary file that it creates itself in target's folder (exclusively, never
+    // following a link or reusing an entry already there), checks its size, then renames it onto target:
+    // the target ends up a plain file holding exactly the new bytes, and a failed write removes the
+    // temporary file and leaves an older target as it was. Every file the plug-in writes goes this way.
+    static bool writeBesideAndMove(const juce::File& target, const juce::MemoryBlock& data);
+
+    // Creates file as a new file of its own and writes the data to it. Whatever already bears the name (a
+    // file, a link even one leading nowhere, anything) makes it answer nameTaken, and is left untouched;
+    // a file it created but could not fill is removed again.
+    enum class NewFile
+    {
+        written,
+        nameTaken,
+        failed
+    };
+    static NewFile writeNewFile(const juce::File& file, const juce::MemoryBlock& data);
+
+    // Whether a name is one writeBesideAndMove gives its temporary files.
+    static bool isTemporaryName(const juce::String& name);
+
+    // Removes the plain files directly inside folder that bear a temporary file's name and are at least
+    // leftoverAgeMilliseconds old; links, folders and every other name are left alone.
+    static void removeLeftoverTemporaries(const juce::File& folder);
 
     // Gives an entry of any kind (a FIFO included) a new name in the same file system, replacing a file
     // that has that name; never copies. False when the entry cannot be renamed.

@@ -117,7 +117,7 @@ SaveRefusal checkName(const juce::String& name)
     if (isWindowsDeviceName(name))
         return SaveRefusal::reservedName;
 
-    if (fileNameFor(name).getNumBytesAsUTF8() > AppFolders::maxWritableFileNameBytes)
+    if (fileNameFor(name).getNumBytesAsUTF8() > AppFolders::maxFileNameBytes)
         return SaveRefusal::tooLong;
 
     return SaveRefusal::none;

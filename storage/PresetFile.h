@@ -12,7 +12,7 @@ enum class SaveRefusal
     forbiddenCharacter, // a separator, a character Windows forbids, or a control character
     doubleDot,          // ".." anywhere
     reservedName,       // a Windows device name
-    tooLong,            // its file name, or that of the file first written, is too long
+    tooLong,            // its file name is too long
     blankName,          // shown as nothing but spaces
     spaceAtEnd,         // shown with a space at its start or end
     notWritable,        // a factory category, or no category
@@ -74,8 +74,8 @@ constexpr int minimumNameLength = 2;
 
 // A preset's name becomes its file name, so only names that make a plain file name on every supported
 // system are taken: at least two characters of well-formed Unicode, no separators, "..", control
-// characters, characters Windows forbids or its device names, and nothing whose file name, or the longer
-// name of the file it is first written to, is longer than a file name may be. The first rule broken, or
-// SaveRefusal::none.
+// characters, characters Windows forbids or its device names, and nothing whose file name is longer than a
+// file name may be (the temporary file it is first written to has a short name of its own). The first rule
+// broken, or SaveRefusal::none.
 SaveRefusal checkName(const juce::String& name);
 } // namespace PresetFile

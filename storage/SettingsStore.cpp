@@ -42,9 +42,10 @@ bool decompress(const void* data, size_t numBytes, juce::MemoryBlock& content)
 }
 
 // The entries of a properties file's content: a count, then key and value as zero-terminated UTF-8.
-// False when the content is not in that form: no count, a negative count (JUCE's reader steps it past
-// the lowest int), or a counted entry that does not fit inside the content. Bytes after the counted
-// entries are not looked at; JUCE does not read them either.
+// False when the content is not in that form: no count, or a negative one (JUCE's reader steps the
+// lowest int past it). Every counted entry that lies wholly inside the content is kept, so a count larger
+// than the entries present, or a last entry cut off by the end, loses only what is missing. Bytes after
+// the counted entries are not looked at; JUCE does not read them either.
 // An entry whose key is empty or whose texts are not well-formed UTF-8 (JUCE writes such a text back
 // with the wrong length, which misaligns every entry after it) is left out.
 bool readEntries(const juce::MemoryBlock& content, juce::StringPairArray& values)
@@ -83,10 +84,7 @@ bool readEntries(const juce::MemoryBlock& content, juce::StringPairArray& values
         size_t keyLength, valueLength;
 
         if (!nextText(key, keyLength) || !nextText(value, valueLength))
-        {
-            values.clear();
-            return false;
-        }
+            break;
 
         if (keyLength > 0 && isStrictUtf8(key, keyLength) && isStrictUtf8(value, valueLength))
             values.set(juce::String::fromUTF8(key, (int)keyLength),
@@ -121,49 +119,103 @@ SettingsFileContents readSettingsFile(const juce::File& file, const AppFolders& 
     contents.readable = readEntries(content, contents.values);
     return contents;
 }
+// The values in the compressed binary form JUCE's properties files write.
+juce::MemoryBlock settingsFileBytes(const juce::StringPairArray& values)
+{
+    juce::MemoryOutputStream file;
+    file.writeInt((int)compressedMagic);
+
+    {
+        juce::GZIPCompressorOutputStream compressed(file, 9);
+        compressed.writeInt(values.size());
+
+        for (int i = 0; i < values.size(); ++i)
+        {
+            compressed.writeString(values.getAllKeys()[i]);
+            compressed.writeString(values.getAllValues()[i]);
+        }
+    }
+
+    return file.getMemoryBlock();
+}
 } // namespace
 
-SettingsStore::SettingsStore(const juce::String& productName, const juce::String& makerName)
-    : folders(productName, nullptr)
+SettingsStore::Values::Values(const AppFolders& foldersToUse, const juce::File& fileToUse)
+    : juce::PropertySet(false), folders(foldersToUse), file(fileToUse)
 {
-    openProperties(makerName);
 }
 
-SettingsStore::SettingsStore(const juce::String& productName, const juce::String& makerName,
+SettingsStore::Values::~Values()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+bool SettingsStore::Values::save()
+{
+    const juce::ScopedLock lock(getLock());
+    stopTimer();
+
+    if (file == juce::File() ||
+        !folders.writeFile({}, file.getFileName(), settingsFileBytes(getAllProperties())))
+        return false;
+
+    needsWriting = false;
+    return true;
+}
+
+bool SettingsStore::Values::saveIfNeeded()
+{
+    const juce::ScopedLock lock(getLock());
+    return !needsWriting || save();
+}
+
+bool SettingsStore::Values::needsToBeSaved() const
+{
+    const juce::ScopedLock lock(getLock());
+    return needsWriting;
+}
+
+void SettingsStore::Values::propertyChanged()
+{
+    needsWriting = true;
+    startTimer(millisecondsBeforeSaving);
+}
+
+void SettingsStore::Values::timerCallback()
+{
+    saveIfNeeded();
+}
+
+// The maker's name chose the folder of JUCE's own properties file; this one is named explicitly.
+SettingsStore::SettingsStore(const juce::String& productName, const juce::String&)
+    : folders(productName, nullptr)
+{
+    openProperties();
+}
+
+SettingsStore::SettingsStore(const juce::String& productName, const juce::String&,
                              const juce::File& dataFolder)
     : folders(productName, nullptr, dataFolder)
 {
-    openProperties(makerName);
+    openProperties();
 }
 
 SettingsStore::~SettingsStore()
 {
-    // The properties file writes pending changes as it goes; the folders outlive it.
+    // The values write pending changes as they go; the folders outlive them.
     properties.reset();
 }
 
-void SettingsStore::openProperties(const juce::String& makerName)
+void SettingsStore::openProperties()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = folders.getProductName();
-    options.filenameSuffix = fileSuffix;
-    options.folderName = makerName;
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = millisecondsBeforeSaving;
-    options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
-    options.processLock = nullptr;
-
-    // The file is named explicitly, so it lies in the machine-wide data folder for every user whatever
-    // the options above would choose.
+    // The file lies in the machine-wide data folder, for every user.
     auto file = AppFolders::directChild(folders.getUserRoot(), folders.getProductName() + fileSuffix);
 
-    // The properties file reads its file as it is built, and takes what is not in its binary form for
-    // XML, whose parser reads past the end of some malformed texts and never finishes others. So the file
-    // is judged first, and one that is not a binary properties file is set aside unread; the first save
-    // then writes a new one. Where it cannot be set aside the store keeps its values in memory only.
+    // Not read by JUCE's properties file, which takes what is not in its binary form for XML, whose
+    // parser reads past the end of some malformed texts and never finishes others. A file that is not a
+    // binary properties file is set aside unread; the first save then writes a new one. Where it cannot
+    // be set aside the store keeps its values in memory only.
     auto contents = readSettingsFile(file, folders);
 
     if (!contents.readable)
@@ -175,8 +227,6 @@ void SettingsStore::openProperties(const juce::String& makerName)
             file = juce::File();
     }
 
-    properties = std::make_unique<juce::PropertiesFile>(file, options);
-
-    // What the properties file read was judged above; only the entries that passed are kept.
+    properties = std::make_unique<Values>(folders, file);
     properties->getAllProperties() = contents.values;
 }

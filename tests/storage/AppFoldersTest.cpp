@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 
 using storage_test::TempDataFolder;
 
@@ -156,6 +160,73 @@ TEST_F(AppFoldersTest, AWriteTouchesNothingButItsTargetAndAFailedOneLeavesNoTrac
         EXPECT_FALSE(fresh.writeFile("User Presets/Mine", "A.tovipreset", juce::MemoryBlock(1000, true)));
     }
     EXPECT_FALSE(temp.getRoot().getChildFile("Fresh").exists());
+}
+#endif
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F(AppFoldersTest, ANewFileIsWrittenOnlyWhereNothingBearsItsName)
+{
+    const auto folder = temp.file("Folder");
+    const auto outside = temp.getRoot().getChildFile("Outside");
+    const auto outsideFile = outside.getChildFile("Kept.bin");
+    const auto linkTo = [&folder](const juce::File& destination)
+    {
+        return ::symlink(destination.getFullPathName().toRawUTF8(),
+                         (folder.getFullPathName() + "/New").toRawUTF8()) == 0;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        AppFolders::NewFile result;
+    } cases[] = {
+        {"nothing", [] { return true; }, AppFolders::NewFile::written},
+        {"a file", [&] { return temp.put("Folder/New", textBlock("old")).existsAsFile(); },
+         AppFolders::NewFile::nameTaken},
+        {"a dangling link", [&] { return linkTo(outside.getChildFile("Made.bin")); },
+         AppFolders::NewFile::nameTaken},
+        {"a live link", [&] { return linkTo(outsideFile); }, AppFolders::NewFile::nameTaken},
+        {"a link to a folder", [&] { return linkTo(outside); }, AppFolders::NewFile::nameTaken},
+        {"a folder", [&] { return temp.file("Folder/New").createDirectory().wasOk(); },
+         AppFolders::NewFile::nameTaken},
+        {"a FIFO", [&] { return storage_test::makeRawEntry(folder, "New", storage_test::EntryKind::fifo); },
+         AppFolders::NewFile::nameTaken},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        std::filesystem::remove_all(temp.getRoot().getFullPathName().toStdString() + "/Outside", error);
+        std::filesystem::remove_all(folder.getFullPathName().toStdString(), error);
+        ASSERT_TRUE(folder.createDirectory().wasOk());
+        ASSERT_TRUE(outside.createDirectory().wasOk());
+        ASSERT_TRUE(outsideFile.replaceWithText("outside"));
+        ASSERT_TRUE(c.make());
+        auto expected = folderContents(temp.getRoot());
+
+        EXPECT_EQ(AppFolders::writeNewFile(AppFolders::directChild(folder, "New"), textBlock("new")),
+                  c.result);
+
+        if (c.result == AppFolders::NewFile::written)
+            expected[(folder.getRelativePathFrom(temp.getRoot()) + "/New").toStdString()] =
+                "file of 3 bytes: new";
+
+        EXPECT_EQ(folderContents(temp.getRoot()), expected);
+    }
+
+    // A file it could not fill is removed again.
+    std::error_code error;
+    std::filesystem::remove_all(folder.getFullPathName().toStdString(), error);
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    {
+        FailingWrites failing;
+        EXPECT_EQ(
+            AppFolders::writeNewFile(AppFolders::directChild(folder, "New"), juce::MemoryBlock(1000, true)),
+            AppFolders::NewFile::failed);
+    }
+    EXPECT_EQ(folderContents(folder), (std::map<std::string, std::string>{}));
 }
 #endif
 

@@ -259,17 +259,17 @@ TEST_F(PresetFileTest, NamesAreTakenOnlyAsLongAsTheirFilesCanBeWritten)
     scan();
     const auto eAcute = juce::String(juce::CharPointer_UTF8("\xc3\xa9"));
 
-    // Lengths in UTF-8 bytes: the file name adds ".tovipreset", the file first written adds ".part".
+    // Lengths in UTF-8 bytes: the file name adds ".tovipreset" and may have 255.
     const struct
     {
         juce::String name;
         bool accepted;
     } cases[] = {
         {juce::String::repeatedString("x", 239), true},
-        {juce::String::repeatedString(eAcute, 119) + "x", true},
-        {juce::String::repeatedString("x", 240), false},
-        {juce::String::repeatedString(eAcute, 120), false},
-        {juce::String::repeatedString("x", 244), false},
+        {juce::String::repeatedString("x", 244), true},
+        {juce::String::repeatedString(eAcute, 122), true},
+        {juce::String::repeatedString("x", 245), false},
+        {juce::String::repeatedString(eAcute, 122) + "x", false},
         {juce::String::repeatedString("x", 256), false},
     };
 
@@ -291,7 +291,7 @@ TEST_F(PresetFileTest, NameStartingWithTildeIsWrittenInItsOwnFolderWhateverTheWo
 {
     scan();
 
-    // A working directory in which the name of the temporary file leads nowhere.
+    // A working directory in which a name beside the preset's file leads nowhere.
     const auto workingDirectory = temp.getRoot().getChildFile("Working");
     ASSERT_TRUE(workingDirectory.createDirectory().wasOk());
     ASSERT_EQ(::symlink("/nonexistent/tovi/folder",
@@ -480,9 +480,9 @@ TEST_F(PresetFileTest, OneRuleDecidesWhichFileANameWritesAndWhichItReplaces)
         {fromUtf32({'P', 'a', 0xd800, 'd'}), Action::refuse, SaveRefusal::notText, {}},
         {fromUtf32({0xdc00, 'P', 'a', 'd'}), Action::refuse, SaveRefusal::notText, {}},
         // The longest name, and one character more.
-        {juce::String::repeatedString("x", 239), Action::create, SaveRefusal::none,
-         juce::String::repeatedString("x", 239) + ".tovipreset"},
-        {juce::String::repeatedString("x", 240), Action::refuse, SaveRefusal::tooLong, {}},
+        {juce::String::repeatedString("x", 244), Action::create, SaveRefusal::none,
+         juce::String::repeatedString("x", 244) + ".tovipreset"},
+        {juce::String::repeatedString("x", 245), Action::refuse, SaveRefusal::tooLong, {}},
         // What bears the file name without being a listed preset is never replaced.
         {"Later", Action::refuse, SaveRefusal::fileInTheWay, {}},
         {"Huge", Action::refuse, SaveRefusal::fileInTheWay, {}},

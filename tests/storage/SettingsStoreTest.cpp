@@ -46,6 +46,28 @@ juce::MemoryBlock textBlock(const std::string& text)
     return juce::MemoryBlock(text.data(), text.size());
 }
 
+// A settings file in JUCE's binary form, compressed unless told, whose content is the count and then the
+// given bytes.
+juce::MemoryBlock settingsFile(const std::string& entryBytes, juce::int32 count, bool compressed = true)
+{
+    juce::MemoryOutputStream content;
+    content.writeInt(count);
+    content.write(entryBytes.data(), entryBytes.size());
+
+    juce::MemoryOutputStream file;
+    file.write(compressed ? "CPRP" : "PROP", 4);
+
+    if (!compressed)
+        file.write(content.getData(), content.getDataSize());
+    else
+    {
+        juce::GZIPCompressorOutputStream zipped(file, 9);
+        zipped.write(content.getData(), content.getDataSize());
+    }
+
+    return file.getMemoryBlock();
+}
+
 // The smallest settings file with an entry, in the plain binary form: the magic, the count, "k" and "v".
 juce::MemoryBlock twelveByteFile(juce::uint32 count)
 {
@@ -113,26 +135,6 @@ TEST(SettingsStore, FileNotInTheBinaryFormIsSetAsideUnreadAndReplacedAtTheNextSa
         // Read as XML, the first runs past the end of the parser's buffer and the last never ends.
         {"tag and a cut multibyte sequence",
          [](const TempDataFolder& temp) { temp.put("Tovi.settings", textBlock("<PROPERTIES>a\xe2\x82")); }},
-        // JUCE's reader steps this count past the lowest int.
-        {"count 0x80000000 in the plain form",
-         [](const TempDataFolder& temp) { temp.put("Tovi.settings", twelveByteFile(0x80000000u)); }},
-        {"count one above the entries, plain",
-         [](const TempDataFolder& temp) { temp.put("Tovi.settings", twelveByteFile(2)); }},
-        {"count one above the entries, compressed",
-         [](const TempDataFolder& temp) {
-             temp.put("Tovi.settings", compressedSettingsFile({{"Zoom", "150"}, {"Title", "x"}}, 3));
-         }},
-        {"count far above the entries, compressed",
-         [](const TempDataFolder& temp) {
-             temp.put("Tovi.settings", compressedSettingsFile({{"Zoom", "150"}}, 0x7fffffff));
-         }},
-        {"a value cut off by the end",
-         [](const TempDataFolder& temp)
-         {
-             temp.put("Tovi.settings", textBlock(std::string("PROP\x01\0\0\0Zoom\0"
-                                                             "150",
-                                                             16)));
-         }},
         {"no count", [](const TempDataFolder& temp)
          { temp.put("Tovi.settings", textBlock(std::string("PROP\x01\0", 6))); }},
         {"well-formed XML",
@@ -227,22 +229,39 @@ TEST(SettingsStore, EntriesThatAreNotUtf8AreDroppedSoTheNextSaveKeepsTheRest)
     EXPECT_EQ(plain.getAllProperties().getAllKeys(), juce::StringArray({"Zoom", "Title"}));
 }
 
-TEST(SettingsStore, AFileHoldingAtLeastItsCountIsReadUpToTheCount)
+TEST(SettingsStore, EveryEntryWhollyInsideABinaryFileIsKeptAndOnlyANegativeCountSetsItAside)
 {
+    // Two entries as the store writes them, and the same cut off by the end at various points.
+    const std::string two("Zoom\0"
+                          "150\0"
+                          "Title\0"
+                          "x\0",
+                          17);
     const struct
     {
         const char* description;
         juce::MemoryBlock bytes;
         juce::StringArray keys;
+        bool setAside;
     } cases[] = {
-        {"count as held, plain", twelveByteFile(1), {"k"}},
-        {"count one below, plain", twelveByteFile(0), {}},
-        {"count as held, compressed",
-         compressedSettingsFile({{"Zoom", "150"}, {"Title", "x"}}),
-         {"Zoom", "Title"}},
-        {"count one below, compressed",
-         compressedSettingsFile({{"Zoom", "150"}, {"Title", "x"}}, 1),
-         {"Zoom"}},
+        {"count as held, plain", twelveByteFile(1), {"k"}, false},
+        {"count one below, plain", twelveByteFile(0), {}, false},
+        {"count as held, compressed", settingsFile(two, 2), {"Zoom", "Title"}, false},
+        {"count one below, compressed", settingsFile(two, 1), {"Zoom"}, false},
+        {"count one above the entries, plain", twelveByteFile(2), {"k"}, false},
+        {"count one above the entries, compressed", settingsFile(two, 3), {"Zoom", "Title"}, false},
+        {"count far above the entries, compressed", settingsFile(two, 0x7fffffff), {"Zoom", "Title"}, false},
+        {"last value without its end", settingsFile(two.substr(0, 16), 2), {"Zoom"}, false},
+        {"last value missing", settingsFile(two.substr(0, 15), 2), {"Zoom"}, false},
+        {"last key cut off", settingsFile(two.substr(0, 12), 2), {"Zoom"}, false},
+        {"last value cut inside a character",
+         settingsFile(two.substr(0, 15) + "\xe2\x82", 2),
+         {"Zoom"},
+         false},
+        {"the only value cut off, plain", settingsFile(two.substr(0, 8), 1, false), {}, false},
+        {"count -1", settingsFile(two, -1), {}, true},
+        // JUCE's reader steps this count past the lowest int.
+        {"count 0x80000000, plain", twelveByteFile(0x80000000u), {}, true},
     };
 
     for (const auto& c : cases)
@@ -251,9 +270,31 @@ TEST(SettingsStore, AFileHoldingAtLeastItsCountIsReadUpToTheCount)
         TempDataFolder temp;
         temp.put("Tovi.settings", c.bytes);
 
-        SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
-        EXPECT_EQ(settings.getProperties().getAllProperties().getAllKeys(), c.keys);
-        EXPECT_TRUE(temp.file("Tovi.settings").existsAsFile());
-        EXPECT_FALSE(temp.file("Tovi.settings.unreadable").exists());
+        {
+            SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
+            EXPECT_EQ(settings.getProperties().getAllProperties().getAllKeys(), c.keys);
+            EXPECT_EQ(temp.file("Tovi.settings").existsAsFile(), !c.setAside);
+            EXPECT_EQ(temp.file("Tovi.settings.unreadable").existsAsFile(), c.setAside);
+
+            if (c.keys.contains("Zoom"))
+            {
+                EXPECT_EQ(settings.getProperties().getValue("Zoom"), "150");
+            }
+
+            settings.getProperties().setValue("Theme", "dark");
+            ASSERT_TRUE(settings.getProperties().save());
+        }
+
+        // What was kept is written back whole, and JUCE's own reader reads it too.
+        auto keys = c.keys;
+        keys.add("Theme");
+        SettingsStore reopened("Tovi", "Tarnholme", temp.getDataFolder());
+        EXPECT_EQ(reopened.getProperties().getAllProperties().getAllKeys(), keys);
+
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
+        options.doNotSave = true;
+        juce::PropertiesFile plain(temp.file("Tovi.settings"), options);
+        EXPECT_EQ(plain.getAllProperties().getAllKeys(), keys);
     }
 }
