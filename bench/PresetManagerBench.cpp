@@ -18,7 +18,7 @@ struct QuietProvider : PresetManagerController::PresetDataProvider
     }
     void setStateBlock(const void*, int) override {}
     juce::Component& getOwnerComponent() override { return owner; }
-    juce::Component& getDialogueParent() override { return owner; }
+    void currentPresetChanged() override {}
     juce::Component owner;
 };
 

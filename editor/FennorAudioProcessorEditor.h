@@ -80,7 +80,6 @@ public:
     void currentPresetChanged() override;
     void setStateBlock(const void* data, int size) override;
     juce::Component& getOwnerComponent() override { return *this; }
-    juce::Component& getDialogueParent() override { return *this; }
 
     // THList::Delegate
     void listSelectionChanged(int listId, int index) override;

@@ -4,6 +4,8 @@
 namespace
 {
 constexpr int buttonWidth = 48;
+constexpr int overwriteWidth = 56;
+constexpr int buttonGap = 10;
 constexpr int buttonHeight = 24;
 constexpr float titleHeight = 22.0f;
 constexpr float messageHeight = 16.0f;
@@ -13,8 +15,9 @@ const juce::Colour dimming{0xaa000000};
 const juce::Colour boxColour{0xff333333};
 } // namespace
 
-PMModalDialogue::PMModalDialogue(juce::Component* ownerToUse, Delegate* delegateToUse)
-    : font(PMResources::regularFont()), owner(ownerToUse), delegate(delegateToUse)
+PMModalDialogue::PMModalDialogue(juce::Component* ownerToUse, Delegate* delegateToUse, int actionToAsk)
+    : action(actionToAsk), confirmWidth(actionToAsk == overwriteAction ? overwriteWidth : buttonWidth),
+      font(PMResources::regularFont()), owner(ownerToUse), delegate(delegateToUse)
 {
     title.setFont(font.withHeight(titleHeight));
     message.setFont(font.withHeight(messageHeight));
@@ -28,12 +31,23 @@ PMModalDialogue::PMModalDialogue(juce::Component* ownerToUse, Delegate* delegate
     }
 
     const auto cancel = TOVI_PM_IMAGE(pm_btn_cancel);
-    deleteButton.setImages(TOVI_PM_IMAGE(pm_btn_delete), TOVI_PM_IMAGE(pm_btn_delete_active),
-                           TOVI_PM_IMAGE(pm_btn_delete), this, buttonWidth, buttonHeight);
     cancelButton.setImages(cancel, TOVI_PM_IMAGE(pm_btn_cancel_active), cancel, this, buttonWidth,
                            buttonHeight);
 
-    addAndMakeVisible(deleteButton);
+    if (action == overwriteAction)
+    {
+        const auto overwrite = TOVI_PM_IMAGE(pm_btn_overwrite);
+        confirmButton.setImages(overwrite, TOVI_PM_IMAGE(pm_btn_overwrite_active), overwrite, this,
+                                overwriteWidth, buttonHeight);
+    }
+    else
+    {
+        const auto remove = TOVI_PM_IMAGE(pm_btn_delete);
+        confirmButton.setImages(remove, TOVI_PM_IMAGE(pm_btn_delete_active), remove, this, buttonWidth,
+                                buttonHeight);
+    }
+
+    addAndMakeVisible(confirmButton);
     addAndMakeVisible(cancelButton);
     addAndMakeVisible(title);
     addAndMakeVisible(message);
@@ -63,15 +77,25 @@ void PMModalDialogue::resized()
     const auto [x0, y0] = origin();
     title.setBounds((int)(x0 + 5.0f), (int)(y0 + 10.0f), 240, 20);
     message.setBounds((int)(x0 + 5.0f), (int)(y0 + 45.0f), 240, 15);
-    cancelButton.setBounds((int)(x0 + 134.0f), (int)(y0 + 86.0f), buttonWidth, buttonHeight);
-    deleteButton.setBounds((int)(x0 + 192.0f), (int)(y0 + 86.0f), buttonWidth, buttonHeight);
+    // The confirming button keeps the box's right margin whatever its width; Cancel sits a gap before it.
+    const auto confirmX = (int)(x0 + 240.0f) - confirmWidth;
+    confirmButton.setBounds(confirmX, (int)(y0 + 86.0f), confirmWidth, buttonHeight);
+    cancelButton.setBounds(confirmX - buttonGap - buttonWidth, (int)(y0 + 86.0f), buttonWidth, buttonHeight);
 }
 
 void PMModalDialogue::simpleButtonClicked(PMSimpleButton* button)
 {
-    if (button == &deleteButton && delegate != nullptr)
-        delegate->dialogueConfirmed(this, deleteAction, pendingCategory, pendingPreset);
+    if (button != &confirmButton && button != &cancelButton)
+        return;
 
-    if ((button == &deleteButton || button == &cancelButton) && owner != nullptr)
+    if (delegate != nullptr)
+    {
+        if (button == &confirmButton)
+            delegate->dialogueConfirmed(this, action, pendingCategory, pendingPreset);
+        else
+            delegate->dialogueCancelled(this);
+    }
+
+    if (owner != nullptr)
         owner->removeChildComponent(this);
 }

@@ -2,12 +2,14 @@
 
 #include "presets/PMSimpleButton.h"
 
-// The confirmation shown over the preset manager before a preset is deleted: a title, a message, and
-// Delete and Cancel. Either button takes the dialogue away from its owner.
+// A question shown over the preset manager: a title, a message, and Cancel beside the button that
+// confirms its action (Delete before a preset is deleted, Overwrite before an export replaces a file).
+// Either button takes the dialogue away from its owner.
 class PMModalDialogue : public juce::Component, public PMSimpleButton::Delegate
 {
 public:
     static constexpr int deleteAction = 1;
+    static constexpr int overwriteAction = 2;
 
     class Delegate
     {
@@ -15,9 +17,12 @@ public:
         virtual ~Delegate() = default;
         virtual void dialogueConfirmed(PMModalDialogue* dialogue, int action, int categoryIndex,
                                        int presetIndex) = 0;
+        virtual void dialogueCancelled(PMModalDialogue* dialogue) = 0;
     };
 
-    PMModalDialogue(juce::Component* owner, Delegate* delegate);
+    PMModalDialogue(juce::Component* owner, Delegate* delegate, int action = deleteAction);
+
+    int getAction() const noexcept { return action; }
 
     // The preset the dialogue asks about.
     void setPending(int categoryIndex, int presetIndex) noexcept;
@@ -26,7 +31,7 @@ public:
 
     juce::Label& getTitle() noexcept { return title; }
     juce::Label& getMessage() noexcept { return message; }
-    PMSimpleButton& getDeleteButton() noexcept { return deleteButton; }
+    PMSimpleButton& getConfirmButton() noexcept { return confirmButton; }
     PMSimpleButton& getCancelButton() noexcept { return cancelButton; }
 
     void paint(juce::Graphics& g) override;
@@ -36,10 +41,12 @@ public:
 private:
     juce::Point<float> origin() const noexcept;
 
+    int action;
+    int confirmWidth;
     int pendingCategory = 0;
     int pendingPreset = 0;
     juce::Label title, message;
-    PMSimpleButton deleteButton, cancelButton;
+    PMSimpleButton confirmButton, cancelButton;
     juce::Font font;
     juce::Component* owner;
     Delegate* delegate;

@@ -15,36 +15,22 @@ public:
     static constexpr const char* importTitle = "Import Preset";
     static constexpr const char* exportTitle = "Export Preset";
 
-    using Answer = std::function<void(bool yes)>;
-
-    static constexpr const char* replaceTitle = "File already exists";
-
     virtual ~PresetFileChooser() = default;
 
     // At most one choice is open: a new one replaces the one before, whose callback is then dropped.
     virtual void chooseFileToImport(Callback callback) = 0;
     virtual void chooseFileToExport(Callback callback) = 0;
-
-    // Asks whether an existing file that the dialog did not warn about may be replaced (the extension
-    // was added to the name chosen). The answer comes later, never after the chooser is gone.
-    virtual void confirmReplacing(const juce::File& file, Answer answer) = 0;
 };
 
-// The system's own file dialogs, run asynchronously; questions are centred on the given component.
+// The system's own file dialogs, run asynchronously.
 class NativePresetFileChooser : public PresetFileChooser
 {
 public:
-    explicit NativePresetFileChooser(juce::Component* dialogueParent = nullptr);
-
     void chooseFileToImport(Callback callback) override;
     void chooseFileToExport(Callback callback) override;
-    void confirmReplacing(const juce::File& file, Answer answer) override;
 
 private:
     void launch(const juce::String& title, int flags, Callback callback);
 
-    juce::Component::SafePointer<juce::Component> dialogueParent;
     std::unique_ptr<juce::FileChooser> chooser;
-    // Answers still pending when the chooser goes are dropped.
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };

@@ -40,9 +40,8 @@ PresetManagerController::PresetManagerController(PresetDataProvider& providerToU
                                                  const PMStyle& styleToUse,
                                                  std::unique_ptr<PresetFileChooser> chooserToUse)
     : provider(providerToUse), store(storeToUse), style(styleToUse),
-      chooser(chooserToUse != nullptr
-                  ? std::move(chooserToUse)
-                  : std::make_unique<NativePresetFileChooser>(&provider.getDialogueParent())),
+      chooser(chooserToUse != nullptr ? std::move(chooserToUse)
+                                      : std::make_unique<NativePresetFileChooser>()),
       view(store, provider.getOwnerComponent(), *this, style)
 {
 }
@@ -126,12 +125,7 @@ void PresetManagerController::exportPreset()
 
             if (target != chosen && AppFolders::entryExists(target))
             {
-                chooser->confirmReplacing(target,
-                                          [this, presetFile, target](bool replace)
-                                          {
-                                              if (replace)
-                                                  writeExport(target, *presetFile);
-                                          });
+                view.askToReplace(target, [this, presetFile, target] { writeExport(target, *presetFile); });
                 return;
             }
 

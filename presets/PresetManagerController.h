@@ -25,11 +25,10 @@ public:
         virtual void setStateBlock(const void* data, int size) = 0;
         // The component that hosts the manager.
         virtual juce::Component& getOwnerComponent() = 0;
-        // The component message boxes centre on (the question before an export replaces a file).
-        virtual juce::Component& getDialogueParent() = 0;
         // Told that the current preset became another one, or none, without a state being applied:
-        // saved under a new name, or its file deleted.
-        virtual void currentPresetChanged() {}
+        // saved under a new name, or its file deleted. The host saves the current preset's name, so
+        // every provider must pass this on.
+        virtual void currentPresetChanged() = 0;
         // Told that the manager closed; nothing tells it yet.
         virtual void presetManagerClosed() {}
         // Whether the manager may open; nothing asks yet.

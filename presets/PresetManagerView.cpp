@@ -38,7 +38,8 @@ void PresetManagerView::Background::mouseDown(const juce::MouseEvent&)
 
 PresetManagerView::PresetManagerView(PresetStore& storeToUse, juce::Component& ownerToUse,
                                      Delegate& delegateToUse, const PMStyle& style)
-    : dialogue(this, this), saveAs(this), delegate(&delegateToUse), presetBar(this, style), background(this),
+    : dialogue(this, this), replaceDialogue(this, this, PMModalDialogue::overwriteAction), saveAs(this),
+      delegate(&delegateToUse), presetBar(this, style), background(this),
       categoryList(this, PMList::categoryList), presetList(this, PMList::presetList), panel(this),
       store(&storeToUse), owner(&ownerToUse), failureFont(PMResources::regularFont())
 {
@@ -183,8 +184,12 @@ void PresetManagerView::backgroundClicked()
     if (saveAs.getParentComponent() == this)
         removeChildComponent(&saveAs);
 
-    if (dialogue.getParentComponent() == this)
-        removeChildComponent(&dialogue);
+    for (auto* question : {&dialogue, &replaceDialogue})
+        if (question->getParentComponent() == this)
+            removeChildComponent(question);
+
+    // A question left open is answered No.
+    pendingReplace = nullptr;
 
     clearFailure();
 
@@ -285,10 +290,36 @@ void PresetManagerView::listItemDeleteRequested(int listType, int index)
     addAndMakeVisible(dialogue);
 }
 
+void PresetManagerView::askToReplace(const juce::File& file, std::function<void()> replace)
+{
+    // The file dialog may answer after the manager closed; the question is asked in it all the same.
+    if (!isOpen())
+        revealButtonClicked();
+
+    pendingReplace = std::move(replace);
+    replaceDialogue.getTitle().setText(replaceTitle, juce::dontSendNotification);
+    replaceDialogue.getMessage().setText(file.getFileName(), juce::dontSendNotification);
+    replaceDialogue.setBounds(13, 13, getWidth() - 26, getHeight() - 26);
+    addAndMakeVisible(replaceDialogue);
+}
+
 void PresetManagerView::dialogueConfirmed(PMModalDialogue*, int action, int categoryIndex, int presetIndex)
 {
     if (action == PMModalDialogue::deleteAction)
         delegate->deletePreset(categoryIndex, presetIndex);
+
+    if (action == PMModalDialogue::overwriteAction && pendingReplace != nullptr)
+    {
+        const auto replace = std::move(pendingReplace);
+        pendingReplace = nullptr;
+        replace();
+    }
+}
+
+void PresetManagerView::dialogueCancelled(PMModalDialogue* question)
+{
+    if (question == &replaceDialogue)
+        pendingReplace = nullptr;
 }
 
 //==============================================================================
@@ -431,4 +462,5 @@ void PresetManagerView::resized()
     presetScroller.setBounds((int)(categoryColumn(w) + 36.0f), 71, (int)(presetColumn(w) - 26.0f), h - 91);
     saveAs.setBounds(13, 13, w - 26, h - 26);
     dialogue.setBounds(13, 13, w - 26, h - 26);
+    replaceDialogue.setBounds(13, 13, w - 26, h - 26);
 }

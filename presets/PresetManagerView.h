@@ -9,11 +9,13 @@
 #include "presets/PMScrollableList.h"
 #include "storage/PresetStore.h"
 
+#include <functional>
 #include <memory>
 
 // The preset manager's overlay: a framed panel with Save, Save as, Load and Export, the categories on
-// the left and the presets of the shown category on the right, and on demand the Save-As panel or the
-// delete confirmation on top. It also owns the preset bar, which its owner shows permanently.
+// the left and the presets of the shown category on the right, and on demand the Save-As panel, the
+// delete confirmation or the question before an export replaces a file on top. It also owns the preset bar,
+// which its owner shows permanently.
 //
 // The view reads and changes the library through the store; loading, capturing the state, import,
 // export and deletion go through its delegate. It is a child of its owner only while open, above a
@@ -39,8 +41,9 @@ public:
         virtual void exportPreset() = 0;
         // Deletes through the store and lists the category again when the file went.
         virtual void deletePreset(int categoryIndex, int presetIndex) = 0;
-        // The current preset is now another one, or none, with the same state.
-        virtual void currentPresetChanged() {}
+        // The current preset is now another one, or none, with the same state. The host saves the
+        // current preset's name, so every delegate must pass this on.
+        virtual void currentPresetChanged() = 0;
     };
 
     // The dimming plate under the open view; a press on it closes the manager.
@@ -61,6 +64,7 @@ public:
     static constexpr const char* deleteTitle = "Delete preset?";
     static constexpr const char* saveFailed = "Could not save the preset";
     static constexpr const char* exportFailed = "Could not write the file";
+    static constexpr const char* replaceTitle = "File already exists";
 
     PresetManagerView(PresetStore& store, juce::Component& owner, Delegate& delegate, const PMStyle& style);
 
@@ -72,6 +76,10 @@ public:
     void refreshAfterImport();
     // Rebuilds the category rows after a rescan of the whole store.
     void rebuildCategoryList(const PresetRecord& record);
+
+    // Asks in the manager, opening it if need be, whether an existing file may be replaced; `replace`
+    // runs on Overwrite only, and never once the manager has closed or the view is gone.
+    void askToReplace(const juce::File& file, std::function<void()> replace);
 
     // One short line in the manager saying that something did not work; cleared by the next action.
     void showFailure(const juce::String& text);
@@ -89,6 +97,7 @@ public:
     PMPanel& getPanel() noexcept { return panel; }
     PMSaveAs& getSaveAsPanel() noexcept { return saveAs; }
     PMModalDialogue& getDialogue() noexcept { return dialogue; }
+    PMModalDialogue& getReplaceDialogue() noexcept { return replaceDialogue; }
 
     // PMRevealButton::Delegate
     void revealButtonClicked() override;
@@ -119,6 +128,7 @@ public:
     // PMModalDialogue::Delegate
     void dialogueConfirmed(PMModalDialogue* dialogue, int action, int categoryIndex,
                            int presetIndex) override;
+    void dialogueCancelled(PMModalDialogue* dialogue) override;
 
     bool hitTest(int x, int y) override;
     void paint(juce::Graphics& g) override;
@@ -131,6 +141,8 @@ private:
     juce::Rectangle<int> failureArea() const;
 
     PMModalDialogue dialogue;
+    PMModalDialogue replaceDialogue;
+    std::function<void()> pendingReplace;
     PMSaveAs saveAs;
     Delegate* delegate;
     PMRevealButton presetBar;

@@ -14,7 +14,9 @@ class SettingsStore;
 //
 // The host saves more than its parameters: a setter that changes the wavelet set, tone, room, an LFO
 // shape, a controller source or legato, and a preset state read, tell the host so that it marks its
-// project modified; so does a source learned from MIDI, shortly after, from the message thread.
+// project modified; so does a source learned from MIDI, shortly after, from the message thread. Only
+// changes to what the host saves are told (a learn of the source already set is not); the host's side
+// may allocate, so these setters can throw.
 class EngineControl
 {
 public:
@@ -62,7 +64,7 @@ public:
     // --- Modulation controllers --------------------------------------------------------------
     // Source codes: 0 to 127 a MIDI controller number, -1 channel pressure, -2 key position; other
     // codes are ignored.
-    virtual void setControllerSource(int controller, int source) noexcept = 0;
+    virtual void setControllerSource(int controller, int source) = 0;
     virtual int getControllerSource(int controller) const noexcept = 0;
     // The settings popup's learn switch: clears the controller's learned flag and arms (on) or
     // disarms (off) learning. The audio thread takes the next controller message as the source.

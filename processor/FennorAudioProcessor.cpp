@@ -397,7 +397,7 @@ juce::AudioProcessorParameter* FennorAudioProcessor::getHostParameter(int index)
     return getParameterObject(index);
 }
 
-void FennorAudioProcessor::setControllerSource(int controller, int source) noexcept
+void FennorAudioProcessor::setControllerSource(int controller, int source)
 {
     if (!StateBlock::isControllerSource(source) || source == synth.getControllerSource(controller))
         return;
@@ -643,12 +643,13 @@ bool FennorAudioProcessor::readWaveletSet(int index)
         // The old voices keep the old, still valid data; nothing renders while suspended.
         stepCount = 0;
         layerCount = 0;
-        waveletSetIndex = -1;
+        // The state saves -1 for every failed set, so a retry that fails again changes nothing saved.
+        const bool changed = waveletSetIndex.exchange(-1) != -1;
         // One message per failing set: a state restored right after a failed load asks again quietly.
         if (index != lastFailedSetIndex)
             environment.notifier->notifyMissingFiles();
         lastFailedSetIndex = index;
-        return true;
+        return changed;
     }
 
     synth.clearVoices(); // under the synthesiser's lock

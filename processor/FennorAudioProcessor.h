@@ -109,7 +109,7 @@ public:
     int getRoomIndex() const noexcept override { return roomIndex.load(); }
     void setLfoShape(int shape, int lane, bool rebuild) override;
     int getLfoShape(int lane) const noexcept override;
-    void setControllerSource(int controller, int source) noexcept override;
+    void setControllerSource(int controller, int source) override;
     int getControllerSource(int controller) const noexcept override;
     void setLearnSwitch(int controller, bool on) noexcept override;
     bool isControllerLearned(int controller) const noexcept override;

@@ -386,7 +386,10 @@ void WaveSynth::handleController(int midiChannel, int controllerNumber, int cont
                                                           std::memory_order_acq_rel,
                                                           std::memory_order_acquire))
             {
-                learnCount.fetch_add(1, std::memory_order_release);
+                // On success `current` still holds the binding replaced: learning the source the
+                // controller already had changes nothing saved.
+                if (current.source != controllerNumber)
+                    learnCount.fetch_add(1, std::memory_order_release);
                 break;
             }
         }

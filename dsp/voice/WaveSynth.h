@@ -87,8 +87,9 @@ public:
     bool isLearnArmed(int controller) const noexcept;
     // Whoever sees a controller learned also sees the source it learned.
     bool isLearned(int controller) const noexcept;
-    // Moves on (audio thread) each time a controller message teaches a source, so the message
-    // thread can tell that the state changed without watching the learn flags.
+    // Moves on (audio thread) each time a controller message teaches a source other than the one the
+    // controller had, so the message thread can tell that the state changed without watching the
+    // learn flags.
     std::uint32_t getLearnCount() const noexcept { return learnCount.load(std::memory_order_acquire); }
 
     // Legato bookkeeping, for inspection (takes the lock).

@@ -2,13 +2,37 @@
 #include "tests/support/OpenWatch.h"
 #include "tests/support/UniqueTempFolder.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 using namespace preset_test;
 
 namespace
 {
+// The host saves the current preset's name, so a view delegate or a data provider that does not pass
+// on a change of current preset loses the host's notice: neither can be made without saying what it
+// does with it.
+struct DelegateWithoutPresetChange : PresetManagerView::Delegate
+{
+    bool loadPreset(int, int) override { return false; }
+    std::unique_ptr<juce::MemoryBlock> getStateBlock() override { return nullptr; }
+    void importPreset() override {}
+    void exportPreset() override {}
+    void deletePreset(int, int) override {}
+};
+static_assert(std::is_abstract_v<DelegateWithoutPresetChange>);
+
+struct ProviderWithoutPresetChange : PresetManagerController::PresetDataProvider
+{
+    std::unique_ptr<juce::MemoryBlock> getStateBlock() override { return nullptr; }
+    void setStateBlock(const void*, int) override {}
+    juce::Component& getOwnerComponent() override { return owner; }
+    juce::Component owner;
+};
+static_assert(std::is_abstract_v<ProviderWithoutPresetChange>);
+
 class ControllerTest : public ::testing::Test
 {
 protected:
@@ -123,7 +147,7 @@ TEST_F(ControllerTest, ExportAddsTheExtensionSoTheFileImportsAgain)
     const auto written = elsewhere.getChildFile("my choir.tovipreset");
     EXPECT_EQ(readFile(written), makePresetFile(makeState(62)));
     EXPECT_FALSE(elsewhere.getChildFile("my choir").exists());
-    EXPECT_TRUE(rig.chooser->pendingQuestion == nullptr);
+    EXPECT_EQ(rig.view().getReplaceDialogue().getParentComponent(), nullptr);
     EXPECT_TRUE(written.getFileName().matchesWildcard(PresetFile::wildcard(), false));
 
     clickImport();
@@ -132,30 +156,98 @@ TEST_F(ControllerTest, ExportAddsTheExtensionSoTheFileImportsAgain)
     EXPECT_EQ(rig.provider.applied[0], makeState(62));
     EXPECT_EQ(rig.store->getCurrentPreset().name, "my choir");
 
-    // The browser asked about "my choir", not about the file the extension makes: that question is asked
-    // before anything is written, and a No leaves the file as it was.
-    rig.open();
-    rig.provider.state = makeState(63);
-    clickExport();
-    rig.chooser->answer(elsewhere.getChildFile("my choir"));
-    EXPECT_EQ(rig.chooser->questionFile, written);
-    EXPECT_EQ(readFile(written), makePresetFile(makeState(62)));
-    rig.chooser->answerQuestion(false);
-    EXPECT_EQ(readFile(written), makePresetFile(makeState(62)));
-
-    clickExport();
-    rig.chooser->answer(elsewhere.getChildFile("my choir"));
-    rig.chooser->answerQuestion(true);
-    EXPECT_EQ(readFile(written), makePresetFile(makeState(63)));
-
     // A name that carries the extension was the browser's own question: it is written at once.
+    rig.open();
     rig.provider.state = makeState(64);
     clickExport();
     rig.chooser->answer(written);
-    EXPECT_TRUE(rig.chooser->pendingQuestion == nullptr);
+    EXPECT_EQ(rig.view().getReplaceDialogue().getParentComponent(), nullptr);
     EXPECT_EQ(readFile(written), makePresetFile(makeState(64)));
     EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFiles), 1);
     EXPECT_TRUE(rig.view().getFailure().isEmpty());
+}
+
+// The browser asked about "my choir", not about the file the added extension makes: the manager asks
+// in its own dialogue, on top of everything in it, before anything is written. Only Overwrite writes;
+// a question left open when the manager closes or goes never writes, not even on a late click.
+TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAFileTheBrowserDidNotAskAbout)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetManagerRig&)> answer;
+        bool replaces;
+    };
+
+    const auto clickConfirm = [](PresetManagerRig& r)
+    { r.click(r.view().getReplaceDialogue().getConfirmButton()); };
+    const Case cases[] = {
+        {"Overwrite", clickConfirm, true},
+        {"Cancel", [](PresetManagerRig& r) { r.click(r.view().getReplaceDialogue().getCancelButton()); },
+         false},
+        {"manager closed",
+         [](PresetManagerRig& r)
+         {
+             r.router.click({20, 20}); // the dimmed area
+             ASSERT_FALSE(r.view().isOpen());
+             r.view().getReplaceDialogue().simpleButtonClicked(
+                 &r.view().getReplaceDialogue().getConfirmButton());
+             r.open();
+             EXPECT_EQ(r.view().getReplaceDialogue().getParentComponent(), nullptr);
+         },
+         false},
+        {"manager destroyed",
+         [](PresetManagerRig& r)
+         {
+             r.controller.reset();
+             PresetManagerRig::pumpMessages();
+             EXPECT_EQ(r.owner.getNumChildComponents(), 0);
+         },
+         false},
+    };
+
+    const auto old = makePresetFile(makeState(65));
+    const auto replaced = makePresetFile(makeState(66));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetManagerRig fresh;
+        fresh.layOutLibrary();
+        fresh.build(PresetManagerRig::userPresets, 1);
+        fresh.open();
+        fresh.provider.state = makeState(66);
+        const auto existing = outside(juce::String(c.what) + ".tovipreset", old);
+
+        fresh.click(fresh.view().getPanel().getExportButton());
+        fresh.chooser->answer(elsewhere.getChildFile(c.what));
+
+        auto& question = fresh.view().getReplaceDialogue();
+        ASSERT_EQ(question.getParentComponent(), &fresh.view());
+        EXPECT_EQ(question.getTitle().getText(), PresetManagerView::replaceTitle);
+        EXPECT_EQ(question.getMessage().getText(), existing.getFileName());
+        EXPECT_EQ(readFile(existing), old);
+
+        c.answer(fresh);
+
+        EXPECT_EQ(readFile(existing), c.replaces ? replaced : old);
+        EXPECT_FALSE(elsewhere.getChildFile(c.what).exists());
+        if (fresh.controller != nullptr)
+        {
+            EXPECT_EQ(question.getParentComponent(), nullptr);
+            EXPECT_TRUE(fresh.view().getFailure().isEmpty());
+        }
+    }
+
+    // The browser may answer after the manager closed: the manager opens to ask.
+    const auto existing = outside("late.tovipreset", old);
+    clickExport();
+    rig.router.click({20, 20});
+    ASSERT_FALSE(rig.view().isOpen());
+    rig.chooser->answer(elsewhere.getChildFile("late"));
+    EXPECT_TRUE(rig.view().isOpen());
+    rig.click(rig.view().getReplaceDialogue().getConfirmButton());
+    EXPECT_EQ(readFile(existing), makePresetFile(rig.provider.state));
 }
 
 TEST_F(ControllerTest, ImportRefusesAFilePastTheSizeBoundWithoutReadingIt)

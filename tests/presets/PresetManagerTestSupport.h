@@ -59,11 +59,12 @@ struct RecordingProvider : PresetManagerController::PresetDataProvider
             applied.emplace_back(data, (size_t)size);
     }
     juce::Component& getOwnerComponent() override { return owner; }
-    juce::Component& getDialogueParent() override { return owner; }
+    void currentPresetChanged() override { ++presetChanges; }
 
     juce::Component& owner;
     juce::MemoryBlock state = makeState(200);
     std::vector<juce::MemoryBlock> applied;
+    int presetChanges = 0;
 };
 
 // Stands in for the system's file dialogs: keeps the request until the test answers it.
@@ -87,25 +88,8 @@ struct FakeChooser : PresetFileChooser
         callback(file);
     }
 
-    void confirmReplacing(const juce::File& file, Answer answer) override
-    {
-        questionFile = file;
-        pendingQuestion = std::move(answer);
-    }
-
-    // Answers the open question about replacing a file.
-    void answerQuestion(bool yes)
-    {
-        ASSERT_TRUE(pendingQuestion != nullptr) << "no question is open";
-        auto answer = std::move(pendingQuestion);
-        pendingQuestion = nullptr;
-        answer(yes);
-    }
-
     juce::String pendingTitle;
     Callback pending;
-    juce::File questionFile;
-    Answer pendingQuestion;
 };
 
 // The style the editor gives the bar: Overpass Regular at 16 and the arrow images.

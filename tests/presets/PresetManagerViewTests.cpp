@@ -262,7 +262,7 @@ TEST_F(PresetManagerViewTest, DeleteAsksFirstAndRelistsTheCategory)
 
     // Delete removes the file and relists the category.
     rig.click(rig.presetRow(1).getTrashButton());
-    rig.click(dialogue.getDeleteButton());
+    rig.click(dialogue.getConfirmButton());
     EXPECT_FALSE(shown());
     EXPECT_FALSE(rig.file("User Presets/01_Mine/02_Keys.tovipreset").exists());
     ASSERT_EQ(rig.view().getPresetList().getNumItems(), 1);
@@ -271,7 +271,7 @@ TEST_F(PresetManagerViewTest, DeleteAsksFirstAndRelistsTheCategory)
 
     // Deleting the current preset leaves its name on the bar, dimmed, with no previous step and no Save.
     rig.click(rig.presetRow(0).getTrashButton());
-    rig.click(dialogue.getDeleteButton());
+    rig.click(dialogue.getConfirmButton());
     EXPECT_EQ(rig.view().getPresetList().getNumItems(), 0);
     EXPECT_FALSE(rig.bar().getShownRecord().valid);
     EXPECT_EQ(rig.bar().getShownRecord().name, "Choir");

@@ -29,7 +29,7 @@ struct ProcessorProvider : PresetManagerController::PresetDataProvider
             processor.readPresetState(data, size);
     }
     juce::Component& getOwnerComponent() override { return owner; }
-    juce::Component& getDialogueParent() override { return owner; }
+    void currentPresetChanged() override { processor.currentPresetChanged(); }
 
     FennorAudioProcessor& processor;
     juce::Component& owner;

@@ -153,3 +153,17 @@ TEST_F(PresetSnapshotTest, DeleteDialogue)
     rig.click(rig.presetRow(1).getTrashButton());
     snapshotOwner("dialogue");
 }
+
+TEST_F(PresetSnapshotTest, ReplaceDialogue)
+{
+    build();
+    rig.open();
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    rig.view().askToReplace(folder.getChildFile("My Choir.tovipreset"), [] {});
+    snapshotOwner("replace_dialogue");
+
+    // The longest name a file system takes.
+    rig.view().askToReplace(folder.getChildFile(juce::String::repeatedString("Wide ", 49) + "W.tovipreset"),
+                            [] {});
+    snapshotOwner("replace_dialogue_long_name");
+}

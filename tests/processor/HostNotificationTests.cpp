@@ -124,6 +124,20 @@ struct StateChange
     const char* what;
     std::function<void(HostRig&)> make;
 };
+
+// The setters that tell the host run the host's code, which may allocate: none of them may promise
+// not to throw, or a host's failure would end the process.
+template <typename Engine>
+constexpr bool hostNoticesMayThrow()
+{
+    Engine* e = nullptr; // only named in unevaluated operands
+    return !noexcept(e->loadWaveletSet(0)) && !noexcept(e->setReverbTone(0)) && !noexcept(e->setRoom(0)) &&
+           !noexcept(e->setLfoShape(0, 0, true)) && !noexcept(e->setControllerSource(0, 0)) &&
+           !noexcept(e->setLegatoEnabled(true)) && !noexcept(e->readPresetState(nullptr, 0)) &&
+           !noexcept(e->currentPresetChanged());
+}
+static_assert(hostNoticesMayThrow<EngineControl>());
+static_assert(hostNoticesMayThrow<FennorAudioProcessor>());
 } // namespace
 
 // Each change below alters what the host saves; a host told nothing leaves its project unmarked and
@@ -205,7 +219,8 @@ TEST(ProcessorHostNotice, EveryChangeToTheSavedStateIsReportedToTheHost)
 
 // Nothing the host saves changes here, so its project stays unmarked: the host restoring its own
 // state (a project just opened must not show as modified), a choice of what is already chosen, the
-// learn switch alone, the envelope page, and blocks that render controllers with no learn armed.
+// learn switch alone, the envelope page, blocks that render controllers with no learn armed, a learn of
+// the source a controller already has, and a missing singer set tried again (the state saves none).
 TEST(ProcessorHostNotice, WhatLeavesTheSavedStateAloneIsNotReported)
 {
     const StateChange changes[] = {
@@ -241,6 +256,35 @@ TEST(ProcessorHostNotice, WhatLeavesTheSavedStateAloneIsNotReported)
              r.processor().setEnvelopePage(3);
          }},
         {"controllers without a learn", [](HostRig& r) { r.renderControllerOnAudioThread(7); }},
+        {"the source a controller has learned again",
+         [](HostRig& r)
+         {
+             r.processor().setControllerSource(0, 7);
+             r.host.reset();
+             r.processor().setLearnSwitch(0, true);
+             r.renderControllerOnAudioThread(7);
+             ASSERT_TRUE(r.processor().isControllerLearned(0));
+             ASSERT_EQ(r.processor().getControllerSource(0), 7);
+         }},
+        // Last: the singer sets stay missing.
+        {"missing singer sets tried again",
+         [](HostRig& r)
+         {
+             for (const int set : {1, 2})
+             {
+                 const auto file =
+                     r.rig.data.getWaveletFolder().getChildFile(WaveletSets::getFileName(set, 0, 0));
+                 ASSERT_TRUE(file.existsAsFile() && file.deleteFile());
+             }
+             // The first failure is a change: the state saved a loaded set before.
+             r.processor().loadWaveletSet(1);
+             ASSERT_EQ(r.processor().getWaveletSetIndex(), -1);
+             ASSERT_EQ(r.host.stateChanges.load(), 1);
+             r.host.reset();
+             r.processor().loadWaveletSet(1);
+             r.processor().loadWaveletSet(2);
+             ASSERT_EQ(r.processor().getWaveletSetIndex(), -1);
+         }},
     };
 
     HostRig rig;

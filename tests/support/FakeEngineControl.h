@@ -89,7 +89,7 @@ public:
         return (lane >= 0 && lane < numLfoLanes) ? lfoShapes[(size_t)lane] : 0;
     }
 
-    void setControllerSource(int controller, int source) noexcept override
+    void setControllerSource(int controller, int source) override
     {
         record("setControllerSource " + std::to_string(controller) + " " + std::to_string(source));
         if (controller >= 0 && controller < numControllers)

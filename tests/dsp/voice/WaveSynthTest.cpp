@@ -339,6 +339,17 @@ TEST_F(WaveSynthTest, ArmedLearnTakesTheNextControllerForBothControllers)
     synth.setLearnSwitch(0, false);
     EXPECT_FALSE(synth.isLearned(0));
     EXPECT_FALSE(synth.isLearnArmed(0));
+
+    // The learn count, which the host's notice follows, moves only when a learn changes the source.
+    const auto learns = synth.getLearnCount();
+    synth.setLearnSwitch(0, true);
+    controller(1, 7, 5);
+    EXPECT_TRUE(synth.isLearned(0));
+    EXPECT_EQ(synth.getLearnCount(), learns);
+    synth.setLearnSwitch(0, true);
+    controller(1, 9, 5);
+    EXPECT_EQ(synth.getControllerSource(0), 9);
+    EXPECT_EQ(synth.getLearnCount(), learns + 1);
 }
 
 TEST_F(WaveSynthTest, LearnSwitchedOffBeforeAnyControllerLearnsNothing)
