@@ -251,7 +251,7 @@ TEST(PresetManagerWithProcessor, SaveWritesOnlyThePresetTheUserLoaded)
                         const auto other = session->find(data.getRoot().getChildFile(fileOf(layout.other)));
                         session->view().listItemDeleteRequested(PMList::presetList, other.presetIndex);
                         auto& dialogue = session->view().getDialogue();
-                        dialogue.simpleButtonClicked(&dialogue.getDeleteButton());
+                        dialogue.simpleButtonClicked(&dialogue.getConfirmButton());
                         expected.erase(fileOf(layout.other).toStdString());
                         break;
                     }
