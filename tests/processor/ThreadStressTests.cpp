@@ -165,18 +165,15 @@ TEST(ProcessorThreads, LearnShowsItsNewSourceAndNeverOutlivesItsSwitch)
             ++blocks;
         });
 
-    const auto learnedItsSource = [&](int c)
-    {
-        const int source = p.getControllerSource(c);
-        return source >= firstTaught && source < firstTaught + taughtCount;
-    };
+    const auto isTaught = [&](int source)
+    { return source >= firstTaught && source < firstTaught + taughtCount; };
     const auto learnedNowhere = [&] { return !p.isControllerLearned(0) && !p.isControllerLearned(1); };
 
     // Rounds go on until both sides of the race have been seen: a switch turned off after the learn
     // and one turned off before it.
-    constexpr long minimumRounds = 4000;
+    constexpr long minimumRounds = 8000;
     long round = 0, learns = 0, learnedWithOldSource = 0, roundsLearnedAfterSwitchOff = 0;
-    long offAfterLearn = 0, offBeforeLearn = 0;
+    long offAfterLearn = 0, offBeforeLearn = 0, learnsSeenAsTheyHappened = 0;
     bool audioCame = true;
     const auto giveUp = Clock::now() + patience;
     for (; audioCame && (round < minimumRounds || offAfterLearn == 0 || offBeforeLearn == 0) &&
@@ -191,9 +188,26 @@ TEST(ProcessorThreads, LearnShowsItsNewSourceAndNeverOutlivesItsSwitch)
         p.setLearnSwitch(c, true);
         switch (round % 4)
         {
-            case 0: // the learn is awaited
-                audioCame = await([&] { return p.isControllerLearned(c); });
+            case 0: // the learn is awaited, its source read the moment it shows
+            {
+                int sourceShown = oldSource;
+                const auto learnShows = [&]
+                {
+                    if (!p.isControllerLearned(c))
+                        return false;
+                    sourceShown = p.getControllerSource(c);
+                    return true;
+                };
+                // Polled flat out at first, so a learn half done is seen however briefly it lasts; then
+                // with yields, so the audio thread gets this core too.
+                bool shown = false;
+                for (int spin = 0; spin < 200000 && !shown; ++spin)
+                    shown = learnShows();
+                learnsSeenAsTheyHappened += shown ? 1 : 0;
+                audioCame = shown || await(learnShows);
+                learnedWithOldSource += isTaught(sourceShown) ? 0 : 1;
                 break;
+            }
             case 1: // turned off again after a varying moment, while the bursts arrive on another core
                 for (volatile long spin = 0; spin < round % 97; spin = spin + 1)
                 {
@@ -208,7 +222,7 @@ TEST(ProcessorThreads, LearnShowsItsNewSourceAndNeverOutlivesItsSwitch)
         if (p.isControllerLearned(c))
         {
             ++learns;
-            learnedWithOldSource += learnedItsSource(c) ? 0 : 1;
+            learnedWithOldSource += isTaught(p.getControllerSource(c)) ? 0 : 1;
             offAfterLearn += round % 4 != 0 ? 1 : 0;
         }
         else if (round % 4 != 0)
@@ -224,7 +238,8 @@ TEST(ProcessorThreads, LearnShowsItsNewSourceAndNeverOutlivesItsSwitch)
     audio.stop();
 
     ASSERT_TRUE(audioCame) << "the audio thread learned nothing within the patience";
-    EXPECT_EQ(learnedWithOldSource, 0) << "of " << learns << " learns";
+    EXPECT_EQ(learnedWithOldSource, 0)
+        << "of " << learns << " learns, " << learnsSeenAsTheyHappened << " seen as they happened";
     EXPECT_EQ(roundsLearnedAfterSwitchOff, 0) << "in " << round << " rounds";
     // The switch went off both after a learn and before one.
     EXPECT_GT(offAfterLearn, 0) << "in " << round << " rounds";
