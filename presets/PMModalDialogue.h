@@ -22,8 +22,6 @@ public:
 
     PMModalDialogue(juce::Component* owner, Delegate* delegate, int action = deleteAction);
 
-    int getAction() const noexcept { return action; }
-
     // The preset the dialogue asks about.
     void setPending(int categoryIndex, int presetIndex) noexcept;
     int getPendingCategory() const noexcept { return pendingCategory; }

@@ -89,7 +89,7 @@ FennorAudioProcessor::FennorAudioProcessor(const Environment& env)
       reverb(reverbPreDelay, reverbDecay, reverbDamping, reverbSpread, reverbModulationRate),
       stepMapStorage(std::make_unique<WaveletStepMap>()), waveletStepMap(stepMapStorage.get()),
       presetStore(factoryPresetFolder, userPresetFolder, appFolders.getBaseFolder()),
-      settingsStore(productName, makerName, appFolders.getBaseFolder())
+      settingsStore(productName, appFolders.getBaseFolder())
 {
     if (environment.notifier == nullptr)
         environment.notifier = &MissingFilesNotifier::getMessageBox();

@@ -79,17 +79,6 @@ juce::String makeTemporaryName()
     return name + AppFolders::temporarySuffix;
 }
 
-// Gives file the target's name, replacing what bears it (a link itself, never what it leads to).
-bool renameOnto(const juce::File& file, const juce::File& target)
-{
-#if JUCE_WINDOWS
-    return MoveFileExW(file.getFullPathName().toWideCharPointer(),
-                       target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return ::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-#endif
-}
-
 void removeOwnFile(const juce::File& file)
 {
     std::error_code error;
@@ -336,7 +325,7 @@ bool AppFolders::writeBesideAndMove(const juce::File& target, const juce::Memory
             case NewFile::failed:
                 return false;
             case NewFile::written:
-                if (renameOnto(temporary, target))
+                if (renameEntry(temporary, target))
                     return true;
 
                 removeOwnFile(temporary);

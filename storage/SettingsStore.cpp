@@ -119,6 +119,7 @@ SettingsFileContents readSettingsFile(const juce::File& file, const AppFolders& 
     contents.readable = readEntries(content, contents.values);
     return contents;
 }
+
 // The values in the compressed binary form JUCE's properties files write.
 juce::MemoryBlock settingsFileBytes(const juce::StringPairArray& values)
 {
@@ -170,12 +171,6 @@ bool SettingsStore::Values::saveIfNeeded()
     return !needsWriting || save();
 }
 
-bool SettingsStore::Values::needsToBeSaved() const
-{
-    const juce::ScopedLock lock(getLock());
-    return needsWriting;
-}
-
 void SettingsStore::Values::propertyChanged()
 {
     needsWriting = true;
@@ -187,15 +182,12 @@ void SettingsStore::Values::timerCallback()
     saveIfNeeded();
 }
 
-// The maker's name chose the folder of JUCE's own properties file; this one is named explicitly.
-SettingsStore::SettingsStore(const juce::String& productName, const juce::String&)
-    : folders(productName, nullptr)
+SettingsStore::SettingsStore(const juce::String& productName) : folders(productName, nullptr)
 {
     openProperties();
 }
 
-SettingsStore::SettingsStore(const juce::String& productName, const juce::String&,
-                             const juce::File& dataFolder)
+SettingsStore::SettingsStore(const juce::String& productName, const juce::File& dataFolder)
     : folders(productName, nullptr, dataFolder)
 {
     openProperties();

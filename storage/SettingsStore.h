@@ -36,13 +36,12 @@ public:
 
         // Writes the values now; false when the file cannot be written (or there is none to write).
         bool save();
-        bool saveIfNeeded();
-        bool needsToBeSaved() const;
 
         // The settings file, or an empty File when the values are kept in memory only.
         const juce::File& getFile() const noexcept { return file; }
 
     private:
+        bool saveIfNeeded();
         void propertyChanged() override;
         void timerCallback() override;
 
@@ -51,12 +50,11 @@ public:
         bool needsWriting = false;
     };
 
-    // The settings file in the standard data folder (the processor passes "Tovi" and "Tarnholme").
-    SettingsStore(const juce::String& productName, const juce::String& makerName);
+    // The settings file in the standard data folder (the processor passes "Tovi").
+    explicit SettingsStore(const juce::String& productName);
 
     // The settings file in the given data folder (tests and tools).
-    SettingsStore(const juce::String& productName, const juce::String& makerName,
-                  const juce::File& dataFolder);
+    SettingsStore(const juce::String& productName, const juce::File& dataFolder);
 
     // Writes pending changes.
     ~SettingsStore();

@@ -106,7 +106,7 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
     for (const auto& c : cases)
     {
         {
-            SettingsStore settings("Tovi", "Tarnholme", dataFolder);
+            SettingsStore settings("Tovi", dataFolder);
             if (c.zoom != nullptr)
                 settings.getProperties().setValue("Zoom", c.zoom);
             else

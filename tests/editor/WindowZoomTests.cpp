@@ -36,7 +36,7 @@ protected:
 
     std::unique_ptr<SettingsStore> openStore()
     {
-        return std::make_unique<SettingsStore>("Tovi", "Tarnholme", temp.getDataFolder());
+        return std::make_unique<SettingsStore>("Tovi", temp.getDataFolder());
     }
 
     void storeZoom(const juce::String& text)
@@ -87,11 +87,11 @@ TEST_F(WindowZoomTest, StoredValueGivesTheScaleAndTheMarkedRow)
         storage_test::TempDataFolder folder;
         if (c.stored.has_value())
         {
-            SettingsStore writer("Tovi", "Tarnholme", folder.getDataFolder());
+            SettingsStore writer("Tovi", folder.getDataFolder());
             writer.getProperties().setValue(THWindowZoom::settingKey, *c.stored);
             writer.getProperties().save();
         }
-        SettingsStore store("Tovi", "Tarnholme", folder.getDataFolder());
+        SettingsStore store("Tovi", folder.getDataFolder());
         juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
         THWindowZoom fresh;
         fresh.setUp(store, editor);

@@ -214,7 +214,7 @@ public:
             }
             case Writer::settings:
             {
-                SettingsStore settings(productName, "Tarnholme", temp.getDataFolder());
+                SettingsStore settings(productName, temp.getDataFolder());
                 settings.getProperties().setValue("Zoom", "150");
                 return settings.getProperties().save();
             }
@@ -228,7 +228,7 @@ public:
     {
         if (writer == Writer::settings)
         {
-            SettingsStore reopened(productName, "Tarnholme", temp.getDataFolder());
+            SettingsStore reopened(productName, temp.getDataFolder());
             return reopened.getProperties().getValue("Zoom") == "150";
         }
 

@@ -85,7 +85,7 @@ TEST(SettingsStore, ValuesAreWrittenCompressedOnDestructionAndReadBack)
     const auto settingsFile = temp.file("Tovi.settings");
 
     {
-        SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
+        SettingsStore settings("Tovi", temp.getDataFolder());
         auto& properties = settings.getProperties();
 
         EXPECT_EQ(properties.getFile(), settingsFile);
@@ -103,7 +103,7 @@ TEST(SettingsStore, ValuesAreWrittenCompressedOnDestructionAndReadBack)
     ASSERT_GE(contents.getSize(), 4u);
     EXPECT_EQ(juce::String(juce::CharPointer_UTF8(static_cast<const char*>(contents.getData())), 4), "CPRP");
 
-    SettingsStore reopened("Tovi", "Tarnholme", temp.getDataFolder());
+    SettingsStore reopened("Tovi", temp.getDataFolder());
     EXPECT_EQ(reopened.getProperties().getValue("Zoom", "100"), "150");
     // Keys are case-sensitive.
     EXPECT_EQ(reopened.getProperties().getValue("zoom", "none"), "none");
@@ -114,12 +114,12 @@ TEST(SettingsStore, ExplicitSaveWritesAtOnceAndAnUnchangedStoreWritesNothing)
     TempDataFolder temp;
 
     {
-        SettingsStore untouched("Tovi", "Tarnholme", temp.getDataFolder());
+        SettingsStore untouched("Tovi", temp.getDataFolder());
     }
 
     EXPECT_FALSE(temp.getDataFolder().exists());
 
-    SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
+    SettingsStore settings("Tovi", temp.getDataFolder());
     settings.getProperties().setValue("Zoom", 125);
     ASSERT_TRUE(settings.getProperties().save());
     EXPECT_TRUE(temp.file("Tovi.settings").existsAsFile());
@@ -174,7 +174,7 @@ TEST(SettingsStore, FileNotInTheBinaryFormIsSetAsideUnreadAndReplacedAtTheNextSa
         const auto originalBytes = isRegularFile ? original.loadFileAsString() : juce::String();
 
         {
-            SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
+            SettingsStore settings("Tovi", temp.getDataFolder());
             EXPECT_TRUE(settings.getProperties().getAllProperties().getAllKeys().isEmpty());
             EXPECT_EQ(settings.getProperties().getValue("Zoom", "100"), "100");
             EXPECT_FALSE(temp.file("Tovi.settings").exists());
@@ -191,7 +191,7 @@ TEST(SettingsStore, FileNotInTheBinaryFormIsSetAsideUnreadAndReplacedAtTheNextSa
             EXPECT_EQ(setAside.loadFileAsString(), originalBytes);
         }
 
-        SettingsStore reopened("Tovi", "Tarnholme", temp.getDataFolder());
+        SettingsStore reopened("Tovi", temp.getDataFolder());
         EXPECT_EQ(reopened.getProperties().getValue("Zoom", "100"), "125");
     }
 }
@@ -206,7 +206,7 @@ TEST(SettingsStore, EntriesThatAreNotUtf8AreDroppedSoTheNextSaveKeepsTheRest)
                                                       {"Title", "\xc3\xa9t\xc3\xa9"}}));
 
     {
-        SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
+        SettingsStore settings("Tovi", temp.getDataFolder());
         auto& properties = settings.getProperties();
         EXPECT_EQ(properties.getAllProperties().getAllKeys(), juce::StringArray({"Zoom", "Title"}));
         EXPECT_EQ(properties.getValue("Title"), juce::String(juce::CharPointer_UTF8("\xc3\xa9t\xc3\xa9")));
@@ -216,7 +216,7 @@ TEST(SettingsStore, EntriesThatAreNotUtf8AreDroppedSoTheNextSaveKeepsTheRest)
     }
 
     // The saved file reads back whole, in the store and in JUCE's own reader.
-    SettingsStore reopened("Tovi", "Tarnholme", temp.getDataFolder());
+    SettingsStore reopened("Tovi", temp.getDataFolder());
     EXPECT_EQ(reopened.getProperties().getValue("Zoom"), "175");
     EXPECT_EQ(reopened.getProperties().getValue("Title"),
               juce::String(juce::CharPointer_UTF8("\xc3\xa9t\xc3\xa9")));
@@ -271,7 +271,7 @@ TEST(SettingsStore, EveryEntryWhollyInsideABinaryFileIsKeptAndOnlyANegativeCount
         temp.put("Tovi.settings", c.bytes);
 
         {
-            SettingsStore settings("Tovi", "Tarnholme", temp.getDataFolder());
+            SettingsStore settings("Tovi", temp.getDataFolder());
             EXPECT_EQ(settings.getProperties().getAllProperties().getAllKeys(), c.keys);
             EXPECT_EQ(temp.file("Tovi.settings").existsAsFile(), !c.setAside);
             EXPECT_EQ(temp.file("Tovi.settings.unreadable").existsAsFile(), c.setAside);
@@ -288,7 +288,7 @@ TEST(SettingsStore, EveryEntryWhollyInsideABinaryFileIsKeptAndOnlyANegativeCount
         // What was kept is written back whole, and JUCE's own reader reads it too.
         auto keys = c.keys;
         keys.add("Theme");
-        SettingsStore reopened("Tovi", "Tarnholme", temp.getDataFolder());
+        SettingsStore reopened("Tovi", temp.getDataFolder());
         EXPECT_EQ(reopened.getProperties().getAllProperties().getAllKeys(), keys);
 
         juce::PropertiesFile::Options options;

@@ -28,7 +28,7 @@ class FakeEngineControl final : public EngineControl
 public:
     explicit FakeEngineControl(const juce::File& dataFolder)
         : presetStore(ProductNames::factoryPresetFolder, ProductNames::userPresetFolder, dataFolder),
-          settingsStore(ProductNames::productName, ProductNames::makerName, dataFolder), parameterHost(*this)
+          settingsStore(ProductNames::productName, dataFolder), parameterHost(*this)
     {
     }
 
