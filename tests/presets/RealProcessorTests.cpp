@@ -294,9 +294,7 @@ TEST(PresetManagerWithProcessor, SaveWritesOnlyThePresetTheUserLoaded)
                 {
                     session->view().saveClicked();
                     const auto bytes = session->presetFileOfTheState();
-                    expected[written.toStdString()] =
-                        "file of 316 bytes: " +
-                        std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+                    expected[written.toStdString()] = describeFile(bytes);
                     EXPECT_TRUE(session->view().getFailure().isEmpty());
                 }
 

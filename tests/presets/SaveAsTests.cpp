@@ -272,8 +272,7 @@ TEST_F(SaveAsTest, TheManagersSaveReplacesOnlyTheCurrentPresetsOwnFile)
         auto expected = folderContents(caseRig.data.getRoot());
         caseRig.provider.state = makeState(77);
         const auto saved = makePresetFile(makeState(77));
-        expected[juce::String(layout.current).toStdString()] =
-            "file of 316 bytes: " + std::string(static_cast<const char*>(saved.getData()), saved.getSize());
+        expected[juce::String(layout.current).toStdString()] = describeFile(saved);
 
         caseRig.click(caseRig.view().getPanel().getSaveButton());
 

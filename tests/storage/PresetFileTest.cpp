@@ -533,8 +533,7 @@ TEST_F(PresetFileTest, OneRuleDecidesWhichFileANameWritesAndWhichItReplaces)
         {
             EXPECT_EQ(plan.target.getFileName(), c.file);
             const auto file = makePresetFile(99);
-            expected["Tarnholme/Tovi/User Presets/" + c.file.toStdString()] =
-                "file of 316 bytes: " + std::string(static_cast<const char*>(file.getData()), file.getSize());
+            expected["Tarnholme/Tovi/User Presets/" + c.file.toStdString()] = describeFile(file);
 
             // Success: the saved preset is listed and current.
             const auto current = crowded.getCurrentPreset();

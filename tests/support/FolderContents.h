@@ -9,6 +9,19 @@
 #include <string>
 #include <system_error>
 
+// How folderContents describes a regular file of `size` bytes, `bytes` being its contents when read.
+inline std::string describeFile(std::uintmax_t size, const std::string& bytes)
+{
+    return "file of " + std::to_string(size) + " bytes: " + bytes;
+}
+
+// How folderContents describes a small file holding exactly these bytes.
+inline std::string describeFile(const juce::MemoryBlock& bytes)
+{
+    return describeFile(bytes.getSize(),
+                        std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()));
+}
+
 // Everything below a folder, entry by entry, as text a test can compare: a regular file's size and
 // (when small) its bytes, a folder, a FIFO, a link and where it leads. Links are not followed and large
 // files are not read, so a folder holding a 2 GB file or a FIFO is described safely.
@@ -36,13 +49,14 @@ inline std::map<std::string, std::string> folderContents(const juce::File& folde
         else if (fs::is_regular_file(status))
         {
             const auto size = fs::file_size(it->path(), error);
-            description = "file of " + std::to_string(size) + " bytes";
 
             if (size <= largestReadWhole)
             {
                 std::ifstream in(it->path(), std::ios::binary);
-                description += ": " + std::string(std::istreambuf_iterator<char>(in), {});
+                description = describeFile(size, std::string(std::istreambuf_iterator<char>(in), {}));
             }
+            else
+                description = "file of " + std::to_string(size) + " bytes";
         }
         else
             description = "other";
