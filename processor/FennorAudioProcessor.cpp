@@ -463,6 +463,7 @@ void FennorAudioProcessor::reportStateChange()
 
 void FennorAudioProcessor::reportLearnedSources()
 {
+    ++learnWatchLooks;
     const auto count = synth.getLearnCount();
     if (count == reportedLearnCount)
         return;
@@ -536,9 +537,15 @@ void FennorAudioProcessor::readState(const void* data, int size, StateBlock::For
     if (contents.hasRoom)
         selectRoom(contents.room);
 
-    if (contents.hasPresetHashes &&
-        !presetStore.selectPresetByHash(contents.presetHashes.category, contents.presetHashes.preset))
-        presetStore.invalidateCurrentPreset();
+    // A host state names its preset by the hashes or names none; the preset current before has nothing
+    // to do with it either way.
+    if (form == StateBlock::Form::host)
+    {
+        if (contents.hasPresetHashes)
+            presetStore.selectPresetByHash(contents.presetHashes.category, contents.presetHashes.preset);
+        else
+            presetStore.forgetCurrentPreset();
+    }
 
     sendChangeMessage();
 }

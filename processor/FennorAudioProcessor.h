@@ -85,7 +85,8 @@ public:
     // Plain value of host parameter `index` from its current normalised value.
     float getPlainParameterValue(int index) const noexcept;
 
-    // The state block (processor/StateBlock.h). The host form adds the current preset's hashes.
+    // The state block (processor/StateBlock.h). The host form adds the current preset's hashes; read
+    // back, it makes current the one preset they name, or none at all.
     void writeState(juce::MemoryBlock& destination, StateBlock::Form form);
     void readState(const void* data, int size, StateBlock::Form form);
 
@@ -139,6 +140,9 @@ public:
     const ReverbEngine& getReverb() const noexcept { return reverb; }
     const LfoShapeSet& getLfoShapes() const noexcept { return lfoShapes; }
     const AppFolders& getAppFolders() const noexcept { return appFolders; }
+    // How often the learn watch has looked for learned sources: a learn made before one more look
+    // would have been reported by then. Message thread.
+    int getLearnWatchLooks() const noexcept { return learnWatchLooks; }
 
 private:
     static BusesProperties makeBusesProperties();
@@ -218,6 +222,7 @@ private:
     SettingsStore settingsStore;
     std::array<ExactFloatParameter*, numParameters> parameters{};
     std::uint32_t reportedLearnCount = 0; // message thread
+    int learnWatchLooks = 0;              // message thread
     // Last, so it stops before anything it reads goes.
     LearnWatch learnWatch{*this};
 

@@ -86,7 +86,6 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
     if (!folder.exists())
         return false;
 
-    const auto listedBefore = category.presets;
     category.presets.clear();
     category.stripUserPrefix = stripUserPrefix;
 
@@ -108,7 +107,7 @@ bool PresetStore::rescanCategory(int categoryIndex, bool stripUserPrefix)
     }
 
     if (current.valid && current.categoryIndex == categoryIndex)
-        findCurrentAgain(category, listedBefore);
+        findCurrentAgain(category);
 
     return true;
 }
@@ -121,11 +120,11 @@ bool PresetStore::rescanCategory(int categoryIndex)
     return rescanCategory(categoryIndex, categories.getReference(categoryIndex).stripUserPrefix);
 }
 
-void PresetStore::findCurrentAgain(const PresetCategory& relisted,
-                                   const juce::Array<PresetRecord>& listedBefore)
+void PresetStore::findCurrentAgain(const PresetCategory& relisted)
 {
     // The current preset is the file it came from, whatever other presets are called: a Save writes that
-    // file and no other.
+    // file and no other. A file that now shows its name, even one that took its place by a rename, may be
+    // another preset altogether (every unprefixed file of a sub-folder is "Unknown name").
     for (const auto& record : relisted.presets)
     {
         if (juce::File(record.path) == juce::File(current.path))
@@ -135,33 +134,8 @@ void PresetStore::findCurrentAgain(const PresetCategory& relisted,
         }
     }
 
-    // Its file gone, a renamed file still shown under its name is taken: the one such preset that was not
-    // listed before. One listed before is another preset that happens to share the name.
-    const PresetRecord* renamed = nullptr;
-    int numRenamed = 0;
-
-    if (!AppFolders::entryExists(juce::File(current.path)))
-    {
-        for (const auto& record : relisted.presets)
-        {
-            const auto wasListed = std::any_of(listedBefore.begin(), listedBefore.end(),
-                                               [&](const PresetRecord& before) {
-                                                   return juce::File(before.path) == juce::File(record.path);
-                                               });
-
-            if (record.name == current.name && !wasListed)
-            {
-                renamed = &record;
-                ++numRenamed;
-            }
-        }
-    }
-
-    // Found neither way, it is no longer an entry of the library, and its old index may lie past the end.
-    if (numRenamed == 1)
-        current = *renamed;
-    else
-        current.valid = false;
+    // No longer an entry of the library, and its old index may lie past the end.
+    current.valid = false;
 }
 
 void PresetStore::rescanAllKeepingCurrent()
@@ -182,7 +156,7 @@ void PresetStore::rescanAllKeepingCurrent()
         {
             current.valid = true;
             current.categoryIndex = category.index;
-            findCurrentAgain(category, keptCategory.presets);
+            findCurrentAgain(category);
             return;
         }
     }
@@ -244,22 +218,31 @@ bool PresetStore::selectPresetByHash(juce::int32 categoryHash, juce::int32 prese
 
     // The host state names no file, so presets that share the hashes (one shown name, or two names with
     // one hash) cannot be told apart: none of them becomes current, and Save writes none of them.
-    if (matches.size() > 1)
+    forgetCurrentPreset();
+
+    if (!matches.isEmpty())
     {
         const auto& first = matches.getReference(0);
         const auto oneName = std::all_of(matches.begin(), matches.end(),
                                          [&](const PresetRecord& match) { return match.name == first.name; });
 
+        // Shown in their category under their name, as a deleted preset is.
         if (oneName)
         {
             current = first;
+            current.valid = false;
             current.path.clear();
         }
-
-        current.valid = false;
     }
 
     return false;
+}
+
+void PresetStore::forgetCurrentPreset()
+{
+    current.valid = false;
+    current.name = missingPresetName;
+    current.path.clear();
 }
 
 void PresetStore::setCurrentPresetName(const juce::String& fileName)

@@ -111,8 +111,8 @@ public:
     // Re-reads one category's files; false (and the old records kept) when its folder is gone.
     // With stripUserPrefix a writable category's names lose their numbered prefix as factory ones do;
     // the category keeps that rule for later relistings. A current preset of the category is found again
-    // by its file; only when nothing is left at that path is it the one newly listed preset shown under its
-    // name (its file renamed). Found neither way, it becomes invalid.
+    // by its file alone; when that file is gone it becomes invalid under its name, whatever file now shows
+    // that name, so a Save never writes over a preset it did not come from.
     bool rescanCategory(int categoryIndex, bool stripUserPrefix);
 
     // Re-reads one category's files with the prefix rule it was last listed with.
@@ -127,17 +127,19 @@ public:
     // under the wanted preset name.
     bool selectPresetByName(const juce::String& categoryName, const juce::String& presetName);
 
-    // Selects the one preset whose category and own display names have these hashes; on a miss the
-    // current preset is left as it is. When several presets have them, none is selected: the current
-    // preset becomes invalid, shown under their name when they share one (else left as it is), so that
-    // Save never writes a file the hashes cannot tell apart. False unless one preset was selected.
+    // Selects the one preset whose category and own display names have these hashes (a host state's).
+    // Otherwise none is current, so Save writes no file the state did not come from: presets that share
+    // the hashes under one shown name leave it shown; twins under two names, or no match at all, leave
+    // the name the store gives a preset it cannot find. False unless one preset was selected.
     bool selectPresetByHash(juce::int32 categoryHash, juce::int32 presetHash);
 
     // Marks the current preset as not from the library, named after an imported file.
     void setCurrentPresetName(const juce::String& fileName);
 
-    // Marks the current preset invalid, keeping its name and indices (a host state naming no preset).
-    void invalidateCurrentPreset() noexcept { current.valid = false; }
+    // No preset is current, under the name the store gives a preset it cannot find: a host state that
+    // names none (taken after an import or a deletion, or written by an older build) never shows, or is
+    // saved as, the preset that happened to be current before.
+    void forgetCurrentPreset();
 
     // The display name, or an empty text for indices outside the library.
     juce::String getPresetName(int categoryIndex, int presetIndex) const;
@@ -206,7 +208,7 @@ private:
     void appendCategory(bool writable, const juce::String& name, const juce::String& folder);
     juce::File categoryFolder(const PresetCategory& category) const;
     static juce::String listedName(const PresetCategory& category, const juce::String& fileName);
-    void findCurrentAgain(const PresetCategory& relisted, const juce::Array<PresetRecord>& listedBefore);
+    void findCurrentAgain(const PresetCategory& relisted);
     SavePlan planReplace(const PresetRecord& preset) const;
     bool carryOut(const SavePlan& plan, juce::MemoryBlock& state, int categoryIndex);
 

@@ -303,3 +303,221 @@ TEST(PresetManagerWithProcessor, SaveWritesOnlyThePresetTheUserLoaded)
 
     elsewhere.deleteRecursively();
 }
+
+namespace
+{
+// One step of the table below, with what it needs at hand.
+struct NoPresetFlow
+{
+    TestDataFolder& data;
+    std::unique_ptr<PluginSession>& session;
+
+    juce::File file(const char* relativePath) const { return data.getRoot().getChildFile(relativePath); }
+
+    void put(const char* relativePath, std::uint8_t seed) const
+    {
+        const auto target = file(relativePath);
+        target.getParentDirectory().createDirectory();
+        ASSERT_TRUE(target.replaceWithData(makePresetFile(makeState(seed)).getData(), 316));
+    }
+
+    // A project saved by an instance that had just imported a preset: its state names no preset.
+    juce::MemoryBlock stateAfterAnImport() const
+    {
+        const auto elsewhere = createUniqueTempFolder("tovi-import-");
+        const auto brought = elsewhere.getChildFile("Brought.tovipreset");
+        brought.replaceWithData(makePresetFile(makeState(90)).getData(), 316);
+
+        PluginSession other(data.getRoot());
+        other.openManager();
+        other.controller->importPreset();
+        other.chooser->answer(brought);
+        juce::MemoryBlock state;
+        other.processor.getStateInformation(state);
+        elsewhere.deleteRecursively();
+        EXPECT_EQ(state.getSize(), (size_t)StateBlock::presetFormBytes);
+        return state;
+    }
+
+    // A project state whose hashes name this category and preset, whatever the library holds.
+    juce::MemoryBlock stateNaming(const juce::String& category, const juce::String& preset) const
+    {
+        juce::MemoryBlock state;
+        session->processor.writePresetState(state);
+        const juce::int32 hashes[] = {juce::ByteOrder::swapIfBigEndian(PresetStore::hashName(category)),
+                                      juce::ByteOrder::swapIfBigEndian(PresetStore::hashName(preset))};
+        state.append(hashes, sizeof hashes);
+        return state;
+    }
+
+    // The host restores a state, in the running instance or in a new one (a project opened again); the
+    // editor lists the current category again on the change message that follows.
+    void restore(const juce::MemoryBlock& state, bool inANewInstance) const
+    {
+        if (inANewInstance)
+        {
+            session = std::make_unique<PluginSession>(data.getRoot());
+            session->processor.setStateInformation(state.getData(), (int)state.getSize());
+            session->openManager();
+            return;
+        }
+        session->processor.setStateInformation(state.getData(), (int)state.getSize());
+        session->controller->showCurrentCategory();
+    }
+
+    void deleteRow(const char* relativePath) const
+    {
+        const auto other = session->find(file(relativePath));
+        session->view().selectCategory(other.categoryIndex);
+        session->view().listItemDeleteRequested(PMList::presetList, other.presetIndex);
+        auto& dialogue = session->view().getDialogue();
+        dialogue.simpleButtonClicked(&dialogue.getConfirmButton());
+    }
+};
+} // namespace
+
+TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSaveWritesNothing)
+{
+    // Every layout holds the user's "Zed", two presets one hash cannot tell apart, and a sub-folder with
+    // numbered and unnumbered presets.
+    const char* const layout[] = {
+        "User Presets/Zed.tovipreset",         "User Presets/Pad Aa.tovipreset",
+        "User Presets/Pad BB.tovipreset",      "User Presets/Mine/02_Pad.tovipreset",
+        "User Presets/Mine/Bright.tovipreset", "User Presets/Mine/03_Air.tovipreset",
+    };
+    ASSERT_EQ(PresetStore::hashName("Pad Aa"), PresetStore::hashName("Pad BB"));
+
+    const struct
+    {
+        const char* what;
+        const char* loaded; // the preset the user loads first
+        // Outside changes to the folder, then what the user or the host does in the plug-in; the second
+        // returns the files it deletes itself.
+        std::function<void(const NoPresetFlow&)> outside;
+        std::function<juce::StringArray(const NoPresetFlow&)> then;
+        const char* shownName; // on the bar, grey unless a preset is current
+        const char* saved;     // the file Save writes, or nothing: Save is not offered
+    } flows[] = {
+        {"a state naming no preset, in the running instance", "User Presets/Zed.tovipreset", nullptr,
+         [](const NoPresetFlow& f)
+         {
+             f.restore(f.stateAfterAnImport(), false);
+             return juce::StringArray();
+         },
+         "missing preset", nullptr},
+        {"a state naming no preset, in a new instance", "User Presets/Zed.tovipreset", nullptr,
+         [](const NoPresetFlow& f)
+         {
+             f.restore(f.stateAfterAnImport(), true);
+             return juce::StringArray();
+         },
+         "missing preset", nullptr},
+        {"a state naming two presets by one hash, in the running instance", "User Presets/Zed.tovipreset",
+         nullptr,
+         [](const NoPresetFlow& f)
+         {
+             f.restore(f.stateNaming("User Presets", "Pad Aa"), false);
+             return juce::StringArray();
+         },
+         "missing preset", nullptr},
+        {"a state naming two presets by one hash, in a new instance", "User Presets/Zed.tovipreset", nullptr,
+         [](const NoPresetFlow& f)
+         {
+             f.restore(f.stateNaming("User Presets", "Pad BB"), true);
+             return juce::StringArray();
+         },
+         "missing preset", nullptr},
+        {"a state naming a preset that is gone", "User Presets/Zed.tovipreset", nullptr,
+         [](const NoPresetFlow& f)
+         {
+             f.restore(f.stateNaming("User Presets", "Gone"), false);
+             return juce::StringArray();
+         },
+         "missing preset", nullptr},
+        {"a state naming exactly one preset", "User Presets/Pad Aa.tovipreset", nullptr,
+         [](const NoPresetFlow& f)
+         {
+             f.restore(f.stateNaming("User Presets", "Zed"), false);
+             return juce::StringArray();
+         },
+         "Zed", "User Presets/Zed.tovipreset"},
+        {"the loaded file removed, a friend's shown under its name, a row deleted",
+         "User Presets/Mine/Bright.tovipreset",
+         [](const NoPresetFlow& f)
+         {
+             ASSERT_TRUE(f.file("User Presets/Mine/Bright.tovipreset").deleteFile());
+             f.put("User Presets/Mine/Friend.tovipreset", 77);
+         },
+         [](const NoPresetFlow& f)
+         {
+             f.deleteRow("User Presets/Mine/03_Air.tovipreset");
+             return juce::StringArray("User Presets/Mine/03_Air.tovipreset");
+         },
+         "Unknown name", nullptr},
+        {"the loaded file removed, a friend's shown under its name, the library reloaded",
+         "User Presets/Mine/02_Pad.tovipreset",
+         [](const NoPresetFlow& f)
+         {
+             ASSERT_TRUE(f.file("User Presets/Mine/02_Pad.tovipreset").deleteFile());
+             f.put("User Presets/Mine/07_Pad.tovipreset", 77);
+         },
+         [](const NoPresetFlow& f)
+         {
+             f.session->controller->presetMessageReceived("p");
+             return juce::StringArray();
+         },
+         "Pad", nullptr},
+    };
+
+    for (const auto& flow : flows)
+    {
+        SCOPED_TRACE(flow.what);
+        TestDataFolder data(TestDataFolder::Contents{false, true, true});
+        std::unique_ptr<PluginSession> session;
+        const NoPresetFlow f{data, session};
+        std::uint8_t seed = 10;
+        for (const auto* path : layout)
+            f.put(path, seed += 10);
+
+        session = std::make_unique<PluginSession>(data.getRoot());
+        session->openManager();
+        const auto loaded = session->find(f.file(flow.loaded));
+        session->view().selectCategory(loaded.categoryIndex);
+        session->view().listItemChosen(PMList::presetList, loaded.presetIndex);
+        ASSERT_EQ(session->store().getCurrentPreset().path, loaded.path);
+        const auto loadedName = loaded.name;
+        session->turnAKnob(0.25f);
+
+        if (flow.outside != nullptr)
+            flow.outside(f);
+        auto expected = folderContents(data.getRoot());
+        for (const auto& deleted : flow.then(f))
+            expected.erase(deleted.toStdString());
+
+        // What the user sees, then a Save where it is offered, with the sound changed again.
+        const auto& shown = session->view().getPresetBar().getShownRecord();
+        EXPECT_EQ(shown.name, flow.shownName);
+        EXPECT_EQ(shown.valid, flow.saved != nullptr);
+        session->turnAKnob(0.75f);
+        auto& save = session->view().getPanel().getSaveButton();
+        EXPECT_EQ(save.isButtonEnabled(), flow.saved != nullptr);
+
+        if (save.isButtonEnabled())
+        {
+            session->view().saveClicked();
+            EXPECT_TRUE(session->view().getFailure().isEmpty());
+            if (flow.saved != nullptr)
+                expected[juce::String(flow.saved).toStdString()] =
+                    describeFile(session->presetFileOfTheState());
+        }
+        EXPECT_EQ(folderContents(data.getRoot()), expected);
+
+        // Save As proposes no name of a preset the state did not come from.
+        if (flow.saved == nullptr && juce::String(flow.shownName) != loadedName)
+        {
+            session->view().saveAsClicked();
+            EXPECT_NE(session->view().getSaveAsPanel().getNameField().getText(), loadedName);
+            EXPECT_NE(session->view().getSaveAsPanel().getNameField().getText(), "Mixed Voices");
+        }
+    }
+}

@@ -112,6 +112,16 @@ struct HostRig
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }
 
+    // Lets the message thread run until the learn watch has looked again, after whatever came before.
+    void waitForTheLearnWatch()
+    {
+        const auto looks = processor().getLearnWatchLooks();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (processor().getLearnWatchLooks() <= looks && std::chrono::steady_clock::now() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        ASSERT_GT(processor().getLearnWatchLooks(), looks) << "the learn watch never looked";
+    }
+
     ProcessorRig rig;
     HostRecorder host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -294,8 +304,8 @@ TEST(ProcessorHostNotice, WhatLeavesTheSavedStateAloneIsNotReported)
         SCOPED_TRACE(change.what);
         rig.host.reset();
         change.make(rig);
-        // Longer than the processor takes to report a learned source.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        // Every setter reports at once; a learned source only when the learn watch next looks.
+        rig.waitForTheLearnWatch();
 
         EXPECT_EQ(rig.host.stateChanges.load(), 0);
         EXPECT_FALSE(rig.host.offMessageThread.load());

@@ -67,6 +67,8 @@ TEST(ProcessorConstruction, WithoutPresetsTheEmbeddedDefaultStateApplies)
     ProcessorRig rig({true, false, true});
     auto& processor = *rig.processor;
     EXPECT_FALSE(processor.getPresetStore().getCurrentPreset().valid);
+    // The default state is no preset of the library, so it is not shown as the start-up preset.
+    EXPECT_EQ(processor.getPresetStore().getCurrentPreset().name, "missing preset");
     EXPECT_EQ(processor.getSynth().getControllerSource(0), 1);
     EXPECT_EQ(processor.getSynth().getControllerSource(1), WaveSynth::channelPressureSource);
     EXPECT_EQ(processor.getRoomIndex(), 2);
@@ -462,7 +464,7 @@ TEST(ProcessorState, RoundTripsEveryParameterAndSelection)
     EXPECT_FALSE(b.isLegatoEnabled());
 }
 
-TEST(ProcessorState, PresetsLeaveSourcesAndCurrentPresetAlone)
+TEST(ProcessorState, PresetsLeaveSourcesAndCurrentPresetAloneAndAHostStateWithoutHashesNamesNone)
 {
     ProcessorRig rig;
     auto& p = *rig.processor;
@@ -471,9 +473,13 @@ TEST(ProcessorState, PresetsLeaveSourcesAndCurrentPresetAlone)
     p.readState(block.getData(), (int)block.getSize(), StateBlock::Form::preset);
     EXPECT_EQ(p.getControllerSource(0), 1);
 
+    EXPECT_TRUE(p.getPresetStore().getCurrentPreset().valid);
+
+    // The same block as a host state sets the sources, and names no preset.
     p.setStateInformation(block.getData(), (int)block.getSize());
     EXPECT_EQ(p.getControllerSource(0), 11);
-    EXPECT_TRUE(p.getPresetStore().getCurrentPreset().valid);
+    EXPECT_FALSE(p.getPresetStore().getCurrentPreset().valid);
+    EXPECT_EQ(p.getPresetStore().getCurrentPreset().name, "missing preset");
 }
 
 TEST(ProcessorState, ShortLegacyAndHostileBlocks)

@@ -206,21 +206,23 @@ TEST_F(PresetStoreTest, CollidingDisplayNamesAreBothListedAndRescanKeepsTheCurre
     EXPECT_EQ(store->getCurrentPreset().name, "Pad");
 }
 
-TEST_F(PresetStoreTest, ACurrentPresetWhoseFileWentIsFoundAgainOnlyAsItsRenamedFile)
+TEST_F(PresetStoreTest, ACurrentPresetWhoseFileWentIsNeverTakenForAnotherFile)
 {
     // The current preset is 02_Pad in a sub-folder beside 01_Pad and 03_Air, all listed without prefixes.
     const struct
     {
         const char* what;
-        const char* renamedTo; // where its file goes; nothing: it is deleted; empty: it stops being a preset
-        const char* added;     // a preset file that comes meanwhile, or nothing
-        const char* foundAs;   // the file then current, or nothing: invalid
+        const char* renamedTo; // where its file goes; nothing: it stays; empty: it stops being a preset
+        bool deleted;
+        const char* added; // a preset file that comes meanwhile, or nothing
+        bool stillCurrent;
     } cases[] = {
-        {"renamed keeping its shown name", "04_Pad", nullptr, "04_Pad"},
-        {"renamed to another shown name", "04_Pads", nullptr, nullptr},
-        {"deleted beside a preset of its name", nullptr, nullptr, nullptr},
-        {"no longer a preset beside a preset of its name", "", nullptr, nullptr},
-        {"no longer a preset as a copy of its name comes", "", "04_Pad", nullptr},
+        {"left alone as a file of its name comes", nullptr, false, "04_Pad", true},
+        {"renamed keeping its shown name", "04_Pad", false, nullptr, false},
+        {"renamed to another shown name", "04_Pads", false, nullptr, false},
+        {"deleted beside a preset of its name", nullptr, true, nullptr, false},
+        {"deleted as another file of its name comes", nullptr, true, "07_Pad", false},
+        {"no longer a preset as a copy of its name comes", "", false, "04_Pad", false},
     };
 
     for (const auto& c : cases)
@@ -232,24 +234,40 @@ TEST_F(PresetStoreTest, ACurrentPresetWhoseFileWentIsFoundAgainOnlyAsItsRenamedF
                        storage_test::makePresetFile());
         PresetStore caseStore("Factory Presets", "User Presets", folder.getDataFolder());
         ASSERT_TRUE(caseStore.selectPreset(0, 1));
+        const auto path = caseStore.getCurrentPreset().path;
 
         const auto file = folder.file("User Presets/Mine/02_Pad.tovipreset");
-        if (c.renamedTo == nullptr)
+        if (c.deleted)
+        {
             ASSERT_TRUE(file.deleteFile());
-        else if (juce::String(c.renamedTo).isEmpty())
+        }
+        else if (c.renamedTo != nullptr && juce::String(c.renamedTo).isEmpty())
+        {
             ASSERT_TRUE(file.replaceWithText("not a preset"));
-        else
+        }
+        else if (c.renamedTo != nullptr)
+        {
             ASSERT_TRUE(file.moveFileTo(file.getSiblingFile(juce::String(c.renamedTo) + ".tovipreset")));
+        }
         if (c.added != nullptr)
             folder.put(juce::String("User Presets/Mine/") + c.added + ".tovipreset",
                        storage_test::makePresetFile());
 
-        ASSERT_TRUE(caseStore.rescanCategory(0));
-        const auto current = caseStore.getCurrentPreset();
-        EXPECT_EQ(current.valid, c.foundAs != nullptr);
-        if (c.foundAs != nullptr)
+        // A relisting of the category alone and one of the whole library find it the same way.
+        for (const bool wholeLibrary : {false, true})
         {
-            EXPECT_EQ(juce::File(current.path).getFileNameWithoutExtension(), c.foundAs);
+            if (wholeLibrary)
+                caseStore.rescanAllKeepingCurrent();
+            else
+                ASSERT_TRUE(caseStore.rescanCategory(0));
+
+            const auto current = caseStore.getCurrentPreset();
+            EXPECT_EQ(current.valid, c.stillCurrent) << (wholeLibrary ? "library" : "category");
+            EXPECT_EQ(current.name, "Pad");
+            if (c.stillCurrent)
+            {
+                EXPECT_EQ(current.path, path);
+            }
         }
     }
 }
@@ -275,8 +293,10 @@ TEST_F(PresetStoreTest, SelectionByHashPicksNoneOfPresetsItCannotTellApart)
         {userPresets, PresetStore::hashName("Zed"), true, "Zed"},
         // One shown name: it is shown, not valid.
         {mine, PresetStore::hashName("Unknown name"), false, "Unknown name"},
-        // Two names: the current preset keeps its name, not valid.
-        {userPresets, PresetStore::hashName("Pad BB"), false, "Zed"},
+        // Two names, or none at all: the name the store gives a preset it cannot find, not valid.
+        {userPresets, PresetStore::hashName("Pad BB"), false, "missing preset"},
+        {userPresets, PresetStore::hashName("Gone"), false, "missing preset"},
+        {mine, PresetStore::hashName("Zed"), false, "missing preset"},
     };
 
     for (const auto& c : cases)
@@ -377,9 +397,10 @@ TEST_F(PresetStoreTest, SelectionByHashWalksOnPastCategoriesWithoutAMatch)
     EXPECT_EQ(hashes.category, PresetStore::hashName("Solo"));
     EXPECT_EQ(hashes.preset, PresetStore::hashName("Pad"));
 
+    // A miss leaves no preset current: the one before has nothing to do with the state that missed.
     EXPECT_FALSE(store->selectPresetByHash(PresetStore::hashName("Pads"), PresetStore::hashName("Pad")));
-    EXPECT_TRUE(store->getCurrentPreset().valid);
-    EXPECT_EQ(store->getCurrentPreset().categoryIndex, 3);
+    EXPECT_FALSE(store->getCurrentPreset().valid);
+    EXPECT_EQ(store->getCurrentPreset().name, "missing preset");
 }
 
 TEST(PresetStoreNames, NameHashIsThe31MultiplierOverCodePoints)
