@@ -490,9 +490,12 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
 
         if (flow.outside != nullptr)
             flow.outside(f);
-        auto expected = folderContents(data.getRoot());
+        // The user's own folder, where only what the user chose may change.
+        const auto userKey = [](const juce::String& path)
+        { return path.fromFirstOccurrenceOf("User Presets/", false, false).toStdString(); };
+        auto expected = folderContents(data.getUserPresetFolder());
         for (const auto& deleted : flow.then(f))
-            expected.erase(deleted.toStdString());
+            expected.erase(userKey(deleted));
 
         // What the user sees, then a Save where it is offered, with the sound changed again.
         const auto& shown = session->view().getPresetBar().getShownRecord();
@@ -507,10 +510,9 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
             session->view().saveClicked();
             EXPECT_TRUE(session->view().getFailure().isEmpty());
             if (flow.saved != nullptr)
-                expected[juce::String(flow.saved).toStdString()] =
-                    describeFile(session->presetFileOfTheState());
+                expected[userKey(flow.saved)] = describeFile(session->presetFileOfTheState());
         }
-        EXPECT_EQ(folderContents(data.getRoot()), expected);
+        EXPECT_EQ(folderContents(data.getUserPresetFolder()), expected);
 
         // Save As proposes no name of a preset the state did not come from.
         if (flow.saved == nullptr && juce::String(flow.shownName) != loadedName)
