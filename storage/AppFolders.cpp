@@ -3,11 +3,13 @@
 #include "storage/StrictUtf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #if JUCE_WINDOWS
@@ -84,7 +86,69 @@ void removeOwnFile(const juce::File& file)
     std::error_code error;
     fs::remove(nativePath(file), error);
 }
+
+// Set only by tests, through AppFolders::ScopedSyncCheck.
+std::atomic<const AppFolders::ScopedSyncCheck::Check*> installedSyncCheck{nullptr};
+
+// Whether a sync succeeded, as the installed check, if any, has it.
+bool checkedSync(bool synced, AppFolders::SyncStep step, const juce::File& entry)
+{
+    const auto* check = installedSyncCheck.load();
+    return check == nullptr ? synced : (*check)(step, entry) && synced;
+}
+
+#if !JUCE_WINDOWS
+// Has the system put what was written through the descriptor on the disk. On macOS fsync stops at the
+// drive's own cache; F_FULLFSYNC goes through it, on the file systems that take it.
+bool syncToDisk(int descriptor)
+{
+#if JUCE_MAC
+    if (::fcntl(descriptor, F_FULLFSYNC) == 0)
+        return true;
+#endif
+    return ::fsync(descriptor) == 0;
+}
+#endif
+
+// Syncs the folder's entries after a rename in it. On Windows the move was written through instead.
+bool syncFolder(const juce::File& folder)
+{
+    auto synced = true;
+
+#if !JUCE_WINDOWS
+    const int descriptor = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    synced = descriptor >= 0 && syncToDisk(descriptor);
+
+    if (descriptor >= 0)
+        ::close(descriptor);
+#endif
+
+    return checkedSync(synced, AppFolders::SyncStep::folder, folder);
+}
+
+// Gives the temporary file the target's name, replacing the target.
+bool moveOnto(const juce::File& temporary, const juce::File& target)
+{
+#if JUCE_WINDOWS
+    // Without MOVEFILE_COPY_ALLOWED a move to another volume fails rather than copying.
+    return MoveFileExW(temporary.getFullPathName().toWideCharPointer(),
+                       target.getFullPathName().toWideCharPointer(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return AppFolders::renameEntry(temporary, target);
+#endif
+}
 } // namespace
+
+AppFolders::ScopedSyncCheck::ScopedSyncCheck(Check checkToUse)
+    : check(std::move(checkToUse)), previous(installedSyncCheck.exchange(&check))
+{
+}
+
+AppFolders::ScopedSyncCheck::~ScopedSyncCheck()
+{
+    installedSyncCheck.store(previous);
+}
 
 AppFolders::AppFolders(const juce::String& productNameToUse, const char* groupIdToUse)
     : groupId(groupIdToUse), productName(productNameToUse)
@@ -253,8 +317,9 @@ AppFolders::NewFile AppFolders::writeNewFile(const juce::File& file, const juce:
 
 #if JUCE_WINDOWS
     const auto path = file.getFullPathName();
+    // The reparse point flag makes a link under the name count as an entry bearing it, never followed.
     const auto handle = CreateFileW(path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 
     if (handle == INVALID_HANDLE_VALUE)
     {
@@ -274,6 +339,7 @@ AppFolders::NewFile AppFolders::writeNewFile(const juce::File& file, const juce:
     // A short write is not always reported, so the size of the file decides.
     LARGE_INTEGER written{};
     ok = ok && GetFileSizeEx(handle, &written) && written.QuadPart == (LONGLONG)size;
+    ok = ok && checkedSync(FlushFileBuffers(handle) != 0, SyncStep::fileData, file);
     ok = CloseHandle(handle) && ok;
 
     if (!ok)
@@ -300,6 +366,8 @@ AppFolders::NewFile AppFolders::writeNewFile(const juce::File& file, const juce:
     // A short write is not always reported, so the size of the file decides.
     struct stat status;
     ok = ok && ::fstat(descriptor, &status) == 0 && status.st_size == (off_t)size;
+    // Renamed over an older file unsynced, the bytes may come back empty or zeroed after a crash.
+    ok = ok && checkedSync(syncToDisk(descriptor), SyncStep::fileData, file);
     ok = ::close(descriptor) == 0 && ok;
 
     if (!ok)
@@ -325,11 +393,16 @@ bool AppFolders::writeBesideAndMove(const juce::File& target, const juce::Memory
             case NewFile::failed:
                 return false;
             case NewFile::written:
-                if (renameEntry(temporary, target))
-                    return true;
+                if (!moveOnto(temporary, target))
+                {
+                    removeOwnFile(temporary);
+                    return false;
+                }
 
-                removeOwnFile(temporary);
-                return false;
+                // A folder that cannot be synced is no failed write: the bytes were on the disk before the
+                // rename, so a crash leaves the old file or the new one whole, and the new one is in place.
+                syncFolder(folder);
+                return true;
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 #include "storage/ProductNames.h"
@@ -77,14 +78,18 @@ public:
                    const juce::MemoryBlock& data) const;
 
     // Writes the data to a temporary file that it creates itself in target's folder (exclusively, never
-    // following a link or reusing an entry already there), checks its size, then renames it onto target:
-    // the target ends up a plain file holding exactly the new bytes, and a failed write removes the
-    // temporary file and leaves an older target as it was. Every file the plug-in writes goes this way.
+    // following a link or reusing an entry already there), checks its size and has it synced to the disk,
+    // then renames it onto target (on Windows a move written through) and syncs the folder where the
+    // system allows: the target ends up a plain file holding exactly the new bytes, and a failed write
+    // (a failed sync of the bytes included) removes the temporary file and leaves an older target as it
+    // was. A folder that cannot be synced fails nothing: the new file is in place, and after a crash the
+    // target holds the old bytes or the new, whole either way. Every file the plug-in writes goes this way.
     static bool writeBesideAndMove(const juce::File& target, const juce::MemoryBlock& data);
 
-    // Creates file as a new file of its own and writes the data to it. Whatever already bears the name (a
-    // file, a link even one leading nowhere, anything) makes it answer nameTaken, and is left untouched;
-    // a file it created but could not fill is removed again.
+    // Creates file as a new file of its own, writes the data to it and has it synced to the disk (on
+    // macOS through the drive's cache where the file system allows) before closing it. Whatever already
+    // bears the name (a file, a link even one leading nowhere, anything) makes it answer nameTaken, and is
+    // left untouched; a file it created but could not fill or sync is removed again.
     enum class NewFile
     {
         written,
@@ -92,6 +97,32 @@ public:
         failed
     };
     static NewFile writeNewFile(const juce::File& file, const juce::MemoryBlock& data);
+
+    // Test seam. While a ScopedSyncCheck lives, every sync a write asks for is followed by a call to its
+    // check with the step and the entry synced: fileData for a new file's bytes before it is closed (for
+    // writeBesideAndMove, the temporary file before its rename), folder for the folder after the rename.
+    // The check's false counts as that sync having failed. Nothing outside the tests makes one.
+    enum class SyncStep
+    {
+        fileData,
+        folder
+    };
+
+    class ScopedSyncCheck
+    {
+    public:
+        using Check = std::function<bool(SyncStep step, const juce::File& entry)>;
+
+        explicit ScopedSyncCheck(Check checkToUse);
+        ~ScopedSyncCheck();
+
+        ScopedSyncCheck(const ScopedSyncCheck&) = delete;
+        ScopedSyncCheck& operator=(const ScopedSyncCheck&) = delete;
+
+    private:
+        const Check check;
+        const Check* const previous;
+    };
 
     // Whether a name is one writeBesideAndMove gives its temporary files.
     static bool isTemporaryName(const juce::String& name);

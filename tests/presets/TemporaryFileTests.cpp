@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_MAC
 #include <unistd.h>
@@ -156,6 +157,22 @@ public:
 
     juce::File target() const { return AppFolders::directChild(folder, targetName); }
 
+    // Leaves an older file where the write goes: Save's is there already, and Save As makes a new preset.
+    void putOldTarget() const
+    {
+        if (writer == Writer::exportFile)
+        {
+            EXPECT_TRUE(putFile(target(), makePresetFile(3)));
+        }
+
+        if (writer == Writer::settings)
+        {
+            SettingsStore older(productName, temp.getDataFolder());
+            older.getProperties().setValue("Zoom", "100");
+            EXPECT_TRUE(older.getProperties().save());
+        }
+    }
+
     void putBeside(Beside beside) const
     {
         const auto path = [this](const juce::String& name)
@@ -296,5 +313,88 @@ TEST(TemporaryFiles, EveryWriteMakesItsOwnTemporaryFileAndTouchesNothingElse)
 
                 EXPECT_EQ(after, expected);
             }
+}
+
+namespace
+{
+const Writer allWriters[] = {Writer::exportFile, Writer::saveAs, Writer::save, Writer::settings};
+
+// What a folder held when a sync was made.
+struct SyncSeen
+{
+    AppFolders::SyncStep step;
+    juce::File entry;
+    std::map<std::string, std::string> folder;
+};
+
+std::string entryIn(const std::map<std::string, std::string>& contents, const juce::String& name)
+{
+    const auto found = contents.find(name.toStdString());
+    return found == contents.end() ? "nothing" : found->second;
+}
+} // namespace
+
+// A sync that fails makes the whole write fail, as a full disk would: the caller hears of it and the
+// folder is as it was, the older target whole and no temporary file left.
+TEST(TemporaryFiles, AWriteWhoseBytesCannotBeSyncedFailsAndChangesNothing)
+{
+    for (const auto writer : allWriters)
+    {
+        SCOPED_TRACE(describe(writer));
+        TemporaryFileRig rig(writer, 40);
+        rig.putOldTarget();
+        const auto before = rig.everything();
+
+        {
+            AppFolders::ScopedSyncCheck failing([](AppFolders::SyncStep step, const juce::File&)
+                                                { return step != AppFolders::SyncStep::fileData; });
+            EXPECT_FALSE(rig.write());
+        }
+
+        EXPECT_EQ(rig.everything(), before);
+    }
+}
+
+// The new bytes are on the disk before they take the target's place, so a crash leaves the old file or
+// the new one whole; the folder's sync comes after the rename, and its failure fails nothing, since the
+// new file is already in place.
+TEST(TemporaryFiles, TheBytesAreSyncedBeforeTheRenameAndTheFolderAfterIt)
+{
+    for (const auto writer : allWriters)
+    {
+        SCOPED_TRACE(describe(writer));
+        TemporaryFileRig rig(writer, 40);
+        rig.putOldTarget();
+        const auto before = folderContents(rig.folder);
+        std::vector<SyncSeen> seen;
+
+        {
+            AppFolders::ScopedSyncCheck recording(
+                [&](AppFolders::SyncStep step, const juce::File& entry)
+                {
+                    seen.push_back({step, entry, folderContents(rig.folder)});
+                    return step != AppFolders::SyncStep::folder;
+                });
+            ASSERT_TRUE(rig.write());
+        }
+
+        EXPECT_TRUE(rig.targetHoldsTheWrite());
+        const auto after = folderContents(rig.folder);
+        const auto newBytes = entryIn(after, rig.targetName);
+        ASSERT_NE(newBytes, entryIn(before, rig.targetName));
+
+        ASSERT_EQ(seen.size(), 2u);
+        ASSERT_EQ(seen[0].step, AppFolders::SyncStep::fileData);
+        const auto temporary = seen[0].entry;
+        EXPECT_EQ(temporary.getParentDirectory(), rig.folder);
+        EXPECT_TRUE(AppFolders::isTemporaryName(temporary.getFileName()));
+        EXPECT_EQ(entryIn(seen[0].folder, rig.targetName), entryIn(before, rig.targetName));
+        EXPECT_EQ(entryIn(seen[0].folder, temporary.getFileName()), newBytes);
+
+        ASSERT_EQ(seen[1].step, AppFolders::SyncStep::folder);
+        EXPECT_EQ(seen[1].entry, rig.folder);
+        EXPECT_EQ(seen[1].folder, after);
+        EXPECT_EQ(entryIn(after, temporary.getFileName()), "nothing");
+    }
 }
 #endif

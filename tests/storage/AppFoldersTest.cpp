@@ -230,6 +230,55 @@ TEST_F(AppFoldersTest, ANewFileIsWrittenOnlyWhereNothingBearsItsName)
 }
 #endif
 
+// A write clears only what its own crashed writes left: a user's file named nearly alike stays, however old.
+TEST_F(AppFoldersTest, ClearingLeftoversRemovesOnlyOldTemporaryFilesOfOurOwn)
+{
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days(2);
+    const auto ours = juce::String(".tovi-0123456789abcdef.part");
+
+    for (const auto* name :
+         {"Notes.part", "A.tovipreset.part", ".tovi-notes.part", ".tovi-0123456789abcdeg.part",
+          ".tovi-0123456789abcde.part", ".tovi-0123456789abcdef0.part", ".tovi-FEDCBA9876543210.part",
+          ".tovi-0123456789abcdef.partial"})
+        ASSERT_TRUE(temp.put(juce::String("User Presets/") + name, textBlock("the user's"))
+                        .setLastModificationTime(longAgo))
+            << name;
+
+    auto expected = folderContents(temp.file("User Presets"));
+    expected["A.tovipreset"] = describeFile(textBlock("new"));
+    ASSERT_TRUE(temp.put("User Presets/" + ours, textBlock("left")).setLastModificationTime(longAgo));
+
+    ASSERT_TRUE(folders.writeFile("User Presets", "A.tovipreset", textBlock("new")));
+    EXPECT_EQ(folderContents(temp.file("User Presets")), expected);
+}
+
+// A crashed write's leftover stays an hour, so were every write to draw the same temporary name, the
+// first leftover would block every write into its folder for that long.
+TEST_F(AppFoldersTest, EveryWriteDrawsATemporaryNameOfItsOwn)
+{
+    constexpr int numWrites = 20;
+    juce::StringArray drawn;
+    const AppFolders::ScopedSyncCheck recording(
+        [&drawn](AppFolders::SyncStep step, const juce::File& entry)
+        {
+            if (step == AppFolders::SyncStep::fileData)
+                drawn.add(entry.getFileName());
+
+            return true;
+        });
+
+    for (int i = 0; i < numWrites; ++i)
+    {
+        ASSERT_TRUE(folders.writeFile("User Presets", "A.tovipreset", textBlock("new"))) << "write " << i;
+        ASSERT_EQ(drawn.size(), i + 1);
+        // Young, as a write going on in another instance leaves it, so no clean-up removes it.
+        temp.put("User Presets/" + drawn[drawn.size() - 1], textBlock("left"));
+    }
+
+    drawn.removeDuplicates(false);
+    EXPECT_EQ(drawn.size(), numWrites);
+}
+
 TEST_F(AppFoldersTest, ReadWholeFileGivesAllBytesOrNothing)
 {
     temp.put("User Presets/Three.bin", textBlock("abc"));
