@@ -170,7 +170,7 @@ TEST_F(ControllerTest, ExportAddsTheExtensionSoTheFileImportsAgain)
 // The browser never asks about replacing a file, whether the name it gives carries the extension or
 // the added extension makes it an existing file's: the manager asks in its own dialogue, on top of
 // everything in it, before anything is written. Only Overwrite writes; a question left open when the
-// manager closes or goes never writes, not even on a late click.
+// manager closes or goes is gone when it opens again, and never writes, not even on a late click.
 TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAnExistingFile)
 {
     struct Case
@@ -191,10 +191,10 @@ TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAnExistingFile)
          {
              r.router.click({20, 20}); // the dimmed area
              ASSERT_FALSE(r.view().isOpen());
-             r.view().getReplaceDialogue().simpleButtonClicked(
-                 &r.view().getReplaceDialogue().getConfirmButton());
              r.open();
              EXPECT_EQ(r.view().getReplaceDialogue().getParentComponent(), nullptr);
+             r.view().getReplaceDialogue().simpleButtonClicked(
+                 &r.view().getReplaceDialogue().getConfirmButton());
          },
          false},
         {"manager destroyed",
