@@ -9,10 +9,7 @@ void NativePresetFileChooser::chooseFileToImport(Callback callback)
 
 void NativePresetFileChooser::chooseFileToExport(Callback callback)
 {
-    launch(exportTitle,
-           juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-               juce::FileBrowserComponent::warnAboutOverwriting,
-           std::move(callback));
+    launch(exportTitle, exportFlags, std::move(callback));
 }
 
 void NativePresetFileChooser::launch(const juce::String& title, int flags, Callback callback)

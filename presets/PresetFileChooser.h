@@ -19,6 +19,7 @@ public:
 
     // At most one choice is open: a new one replaces the one before, whose callback is then dropped.
     virtual void chooseFileToImport(Callback callback) = 0;
+    // Gives any name, existing or not; the manager asks before a file is replaced.
     virtual void chooseFileToExport(Callback callback) = 0;
 };
 
@@ -26,6 +27,11 @@ public:
 class NativePresetFileChooser : public PresetFileChooser
 {
 public:
+    // No warning about overwriting: a box of the browser's own would outlive a closed editor, and the
+    // manager asks in its dialogue anyway.
+    static constexpr int exportFlags =
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+
     void chooseFileToImport(Callback callback) override;
     void chooseFileToExport(Callback callback) override;
 

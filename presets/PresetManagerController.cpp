@@ -119,11 +119,11 @@ void PresetManagerController::exportPreset()
                 return;
 
             // Some file browsers (JUCE's own among them) leave the extension off, and Import lists only
-            // files that carry it. The dialog asked about the name it was given; a file that the added
-            // extension makes the target has not been asked about yet.
+            // files that carry it. The browser is not asked to warn about overwriting, so whatever name
+            // was chosen, the manager asks before anything in the target's place is replaced.
             const auto target = PresetFile::withExtension(chosen);
 
-            if (target != chosen && AppFolders::entryExists(target))
+            if (AppFolders::entryExists(target))
             {
                 view.askToReplace(target, [this, presetFile, target] { writeExport(target, *presetFile); });
                 return;

@@ -117,13 +117,23 @@ TEST_F(ControllerTest, CancelledChoosersKeepTheManagerOpen)
     EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
 }
 
+TEST(NativePresetFileChooserTest, ExportLeavesTheOverwriteQuestionToTheManager)
+{
+    EXPECT_EQ(NativePresetFileChooser::exportFlags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
+}
+
 TEST_F(ControllerTest, ExportReplacesAnExistingFileWithExactlyThePreset)
 {
-    const auto target = outside("Longer.tovipreset", juce::MemoryBlock(1000, true));
+    const auto longer = juce::MemoryBlock(1000, true);
+    const auto target = outside("Longer.tovipreset", longer);
     rig.provider.state = makeState(60);
 
+    // The file's full name, as typed or picked in the browser: the manager asks before replacing it.
     clickExport();
     rig.chooser->answer(target);
+    ASSERT_EQ(rig.view().getReplaceDialogue().getParentComponent(), &rig.view());
+    EXPECT_EQ(readFile(target), longer);
+    rig.click(rig.view().getReplaceDialogue().getConfirmButton());
 
     const auto written = readFile(target);
     EXPECT_EQ(written.getSize(), 316u);
@@ -155,22 +165,13 @@ TEST_F(ControllerTest, ExportAddsTheExtensionSoTheFileImportsAgain)
     ASSERT_EQ(rig.provider.applied.size(), 1u);
     EXPECT_EQ(rig.provider.applied[0], makeState(62));
     EXPECT_EQ(rig.store->getCurrentPreset().name, "my choir");
-
-    // A name that carries the extension was the browser's own question: it is written at once.
-    rig.open();
-    rig.provider.state = makeState(64);
-    clickExport();
-    rig.chooser->answer(written);
-    EXPECT_EQ(rig.view().getReplaceDialogue().getParentComponent(), nullptr);
-    EXPECT_EQ(readFile(written), makePresetFile(makeState(64)));
-    EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFiles), 1);
-    EXPECT_TRUE(rig.view().getFailure().isEmpty());
 }
 
-// The browser asked about "my choir", not about the file the added extension makes: the manager asks
-// in its own dialogue, on top of everything in it, before anything is written. Only Overwrite writes;
-// a question left open when the manager closes or goes never writes, not even on a late click.
-TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAFileTheBrowserDidNotAskAbout)
+// The browser never asks about replacing a file, whether the name it gives carries the extension or
+// the added extension makes it an existing file's: the manager asks in its own dialogue, on top of
+// everything in it, before anything is written. Only Overwrite writes; a question left open when the
+// manager closes or goes is gone when it opens again, and never writes, not even on a late click.
+TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAnExistingFile)
 {
     struct Case
     {
@@ -190,10 +191,10 @@ TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAFileTheBrowserDidNo
          {
              r.router.click({20, 20}); // the dimmed area
              ASSERT_FALSE(r.view().isOpen());
-             r.view().getReplaceDialogue().simpleButtonClicked(
-                 &r.view().getReplaceDialogue().getConfirmButton());
              r.open();
              EXPECT_EQ(r.view().getReplaceDialogue().getParentComponent(), nullptr);
+             r.view().getReplaceDialogue().simpleButtonClicked(
+                 &r.view().getReplaceDialogue().getConfirmButton());
          },
          false},
         {"manager destroyed",
@@ -211,31 +212,35 @@ TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAFileTheBrowserDidNo
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.what);
-        PresetManagerRig fresh;
-        fresh.layOutLibrary();
-        fresh.build(PresetManagerRig::userPresets, 1);
-        fresh.open();
-        fresh.provider.state = makeState(66);
-        const auto existing = outside(juce::String(c.what) + ".tovipreset", old);
-
-        fresh.click(fresh.view().getPanel().getExportButton());
-        fresh.chooser->answer(elsewhere.getChildFile(c.what));
-
-        auto& question = fresh.view().getReplaceDialogue();
-        ASSERT_EQ(question.getParentComponent(), &fresh.view());
-        EXPECT_EQ(question.getTitle().getText(), PresetManagerView::replaceTitle);
-        EXPECT_EQ(question.getMessage().getText(), existing.getFileName());
-        EXPECT_EQ(readFile(existing), old);
-
-        c.answer(fresh);
-
-        EXPECT_EQ(readFile(existing), c.replaces ? replaced : old);
-        EXPECT_FALSE(elsewhere.getChildFile(c.what).exists());
-        if (fresh.controller != nullptr)
+        for (const bool fullName : {false, true})
         {
-            EXPECT_EQ(question.getParentComponent(), nullptr);
-            EXPECT_TRUE(fresh.view().getFailure().isEmpty());
+            SCOPED_TRACE(juce::String(c.what) + (fullName ? ", full name" : ", no extension"));
+            PresetManagerRig fresh;
+            fresh.layOutLibrary();
+            fresh.build(PresetManagerRig::userPresets, 1);
+            fresh.open();
+            fresh.provider.state = makeState(66);
+            const auto bare = elsewhere.getChildFile(c.what);
+            const auto existing = outside(juce::String(c.what) + ".tovipreset", old);
+
+            fresh.click(fresh.view().getPanel().getExportButton());
+            fresh.chooser->answer(fullName ? existing : bare);
+
+            auto& question = fresh.view().getReplaceDialogue();
+            ASSERT_EQ(question.getParentComponent(), &fresh.view());
+            EXPECT_EQ(question.getTitle().getText(), PresetManagerView::replaceTitle);
+            EXPECT_EQ(question.getMessage().getText(), existing.getFileName());
+            EXPECT_EQ(readFile(existing), old);
+
+            c.answer(fresh);
+
+            EXPECT_EQ(readFile(existing), c.replaces ? replaced : old);
+            EXPECT_FALSE(bare.exists());
+            if (fresh.controller != nullptr)
+            {
+                EXPECT_EQ(question.getParentComponent(), nullptr);
+                EXPECT_TRUE(fresh.view().getFailure().isEmpty());
+            }
         }
     }
 
@@ -244,7 +249,7 @@ TEST_F(ControllerTest, ExportAsksInTheManagerBeforeReplacingAFileTheBrowserDidNo
     clickExport();
     rig.router.click({20, 20});
     ASSERT_FALSE(rig.view().isOpen());
-    rig.chooser->answer(elsewhere.getChildFile("late"));
+    rig.chooser->answer(existing);
     EXPECT_TRUE(rig.view().isOpen());
     rig.click(rig.view().getReplaceDialogue().getConfirmButton());
     EXPECT_EQ(readFile(existing), makePresetFile(rig.provider.state));
@@ -281,9 +286,10 @@ TEST_F(ControllerTest, AnExportThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
     const auto target = outside("Old.tovipreset", old);
 
     clickExport();
+    rig.chooser->answer(target);
     {
         FailingWrites failing;
-        rig.chooser->answer(target);
+        rig.click(rig.view().getReplaceDialogue().getConfirmButton());
     }
 
     EXPECT_EQ(readFile(target), old);
@@ -296,6 +302,7 @@ TEST_F(ControllerTest, AnExportThatCannotBeWrittenKeepsTheOldFileAndSaysSo)
     ASSERT_TRUE(folder.createDirectory().wasOk());
     clickExport();
     rig.chooser->answer(folder);
+    rig.click(rig.view().getReplaceDialogue().getConfirmButton());
     EXPECT_EQ(rig.view().getFailure(), PresetManagerView::exportFailed);
 
     // The next action clears the line.

@@ -1,5 +1,7 @@
 #include "tests/presets/PresetManagerTestSupport.h"
 
+#include <cstdlib>
+
 using namespace preset_test;
 
 namespace
@@ -11,6 +13,45 @@ const juce::Colour markedRow{0xff555555};
 // The preset bar's names: a library preset's, and that of a state no preset matches.
 const juce::Colour libraryName{0xffffffff};
 const juce::Colour unmatchedName{0xffd3d3d3};
+
+// The dialogue's box, around its buttons.
+const juce::Colour dialogueBox{0xff333333};
+
+// A dialogue's confirm button as drawn in the owner shows the art whole, at half its pixel size and
+// centred on the button, with nothing but the box around it: compared at 1x and 2x with the art drawn
+// alone over the box.
+void expectConfirmFace(PresetManagerRig& rig, PMModalDialogue& dialogue, const juce::Image& art)
+{
+    const auto face = juce::Rectangle<float>((float)art.getWidth() / 2.0f, (float)art.getHeight() / 2.0f)
+                          .withCentre(rig.centreOf(dialogue.getConfirmButton()).toFloat());
+    const auto probed = face.expanded(4.0f);
+
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const auto shown = Snapshots::render(rig.owner, scale, editorGround);
+        juce::Image expected(juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        {
+            juce::Graphics g(expected);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            g.setColour(dialogueBox);
+            g.fillRect(probed);
+            g.drawImage(art, face, juce::RectanglePlacement::stretchToFit);
+        }
+
+        const auto area = (probed * scale).getSmallestIntegerContainer();
+        int differing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto a = shown.getPixelAt(x, y), b = expected.getPixelAt(x, y);
+                if (std::abs(a.getRed() - b.getRed()) > 2 || std::abs(a.getGreen() - b.getGreen()) > 2 ||
+                    std::abs(a.getBlue() - b.getBlue()) > 2)
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "of " << area.getWidth() * area.getHeight() << " pixels";
+    }
+}
 
 class PresetSnapshotTest : public ::testing::Test
 {
@@ -152,6 +193,7 @@ TEST_F(PresetSnapshotTest, DeleteDialogue)
     rig.open();
     rig.click(rig.presetRow(1).getTrashButton());
     snapshotOwner("dialogue");
+    expectConfirmFace(rig, rig.view().getDialogue(), TOVI_PM_IMAGE(pm_btn_delete));
 }
 
 TEST_F(PresetSnapshotTest, ReplaceDialogue)
@@ -161,6 +203,7 @@ TEST_F(PresetSnapshotTest, ReplaceDialogue)
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory);
     rig.view().askToReplace(folder.getChildFile("My Choir.tovipreset"), [] {});
     snapshotOwner("replace_dialogue");
+    expectConfirmFace(rig, rig.view().getReplaceDialogue(), TOVI_PM_IMAGE(pm_btn_overwrite));
 
     // The longest name a file system takes.
     rig.view().askToReplace(folder.getChildFile(juce::String::repeatedString("Wide ", 49) + "W.tovipreset"),
