@@ -141,7 +141,9 @@ void PresetStore::findCurrentAgain(const PresetCategory& relisted)
 void PresetStore::rescanAllKeepingCurrent()
 {
     const auto kept = current;
-    const auto keptCategory = categories[kept.categoryIndex];
+    // Which category it was in, as the new listing will know it: by its folder, not its index.
+    const auto keptWritable = categories[kept.categoryIndex].writable;
+    const auto keptFolder = categories[kept.categoryIndex].folder;
 
     rescanAll();
     current = kept;
@@ -152,7 +154,7 @@ void PresetStore::rescanAllKeepingCurrent()
 
     for (const auto& category : categories)
     {
-        if (category.writable == keptCategory.writable && category.folder == keptCategory.folder)
+        if (category.writable == keptWritable && category.folder == keptFolder)
         {
             current.valid = true;
             current.categoryIndex = category.index;
@@ -217,7 +219,8 @@ bool PresetStore::selectPresetByHash(juce::int32 categoryHash, juce::int32 prese
         return selectPreset(matches[0].categoryIndex, matches[0].presetIndex);
 
     // The host state names no file, so presets that share the hashes (one shown name, or two names with
-    // one hash) cannot be told apart: none of them becomes current, and Save writes none of them.
+    // one hash) cannot be told apart, and with no match it names none: no preset becomes current, and
+    // Save writes none.
     forgetCurrentPreset();
 
     if (!matches.isEmpty())

@@ -37,6 +37,22 @@ inline juce::MemoryBlock makePresetFile(const juce::MemoryBlock& state)
     return file;
 }
 
+// Writes a file below a folder, e.g. "User Presets/01_Mine/01_Pad.tovipreset", making its folders.
+inline juce::File putFile(const juce::File& root, const juce::String& relativePath,
+                          const juce::MemoryBlock& bytes)
+{
+    const auto file = root.getChildFile(relativePath);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData(bytes.getData(), bytes.getSize());
+    return file;
+}
+
+// Writes the preset file of makeState(seed) below a folder.
+inline juce::File putPresetFile(const juce::File& root, const juce::String& relativePath, std::uint8_t seed)
+{
+    return putFile(root, relativePath, makePresetFile(makeState(seed)));
+}
+
 inline juce::MemoryBlock readFile(const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -120,15 +136,12 @@ public:
     // Writes a preset file below the data folder, e.g. "User Presets/01_Mine/01_Pad.tovipreset".
     juce::File put(const juce::String& relativePath, const juce::MemoryBlock& bytes) const
     {
-        const auto file = data.getRoot().getChildFile(relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithData(bytes.getData(), bytes.getSize());
-        return file;
+        return putFile(data.getRoot(), relativePath, bytes);
     }
 
     juce::File putPreset(const juce::String& relativePath, std::uint8_t seed) const
     {
-        return put(relativePath, makePresetFile(makeState(seed)));
+        return putPresetFile(data.getRoot(), relativePath, seed);
     }
 
     void makeFolder(const juce::String& relativePath) const

@@ -224,11 +224,7 @@ TEST(PresetManagerWithProcessor, SaveWritesOnlyThePresetTheUserLoaded)
                 const auto fileOf = [&](const juce::String& name)
                 { return juce::String(layout.folder) + "/" + PresetFile::fileNameFor(name); };
                 const auto put = [&](const juce::String& name, std::uint8_t seed)
-                {
-                    const auto file = data.getRoot().getChildFile(fileOf(name));
-                    file.getParentDirectory().createDirectory();
-                    file.replaceWithData(makePresetFile(makeState(seed)).getData(), 316);
-                };
+                { putPresetFile(data.getRoot(), fileOf(name), seed); };
                 put(layout.twins[0], 10);
                 put(layout.twins[1], 20);
                 put(layout.other, 30);
@@ -316,17 +312,14 @@ struct NoPresetFlow
 
     void put(const char* relativePath, std::uint8_t seed) const
     {
-        const auto target = file(relativePath);
-        target.getParentDirectory().createDirectory();
-        ASSERT_TRUE(target.replaceWithData(makePresetFile(makeState(seed)).getData(), 316));
+        ASSERT_TRUE(putPresetFile(data.getRoot(), relativePath, seed).existsAsFile());
     }
 
     // A project saved by an instance that had just imported a preset: its state names no preset.
     juce::MemoryBlock stateAfterAnImport() const
     {
         const auto elsewhere = createUniqueTempFolder("tovi-import-");
-        const auto brought = elsewhere.getChildFile("Brought.tovipreset");
-        brought.replaceWithData(makePresetFile(makeState(90)).getData(), 316);
+        const auto brought = putPresetFile(elsewhere, "Brought.tovipreset", 90);
 
         PluginSession other(data.getRoot());
         other.openManager();
@@ -391,55 +384,31 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
     {
         const char* what;
         const char* loaded; // the preset the user loads first
-        // Outside changes to the folder, then what the user or the host does in the plug-in; the second
-        // returns the files it deletes itself.
+        // Outside changes to the folder, then what the user or the host does in the plug-in, and the file
+        // that deletes, if any.
         std::function<void(const NoPresetFlow&)> outside;
-        std::function<juce::StringArray(const NoPresetFlow&)> then;
+        std::function<void(const NoPresetFlow&)> then;
+        const char* deleted;
         const char* shownName; // on the bar, grey unless a preset is current
         const char* saved;     // the file Save writes, or nothing: Save is not offered
     } flows[] = {
         {"a state naming no preset, in the running instance", "User Presets/Zed.tovipreset", nullptr,
-         [](const NoPresetFlow& f)
-         {
-             f.restore(f.stateAfterAnImport(), false);
-             return juce::StringArray();
-         },
-         "missing preset", nullptr},
+         [](const NoPresetFlow& f) { f.restore(f.stateAfterAnImport(), false); }, nullptr, "missing preset",
+         nullptr},
         {"a state naming no preset, in a new instance", "User Presets/Zed.tovipreset", nullptr,
-         [](const NoPresetFlow& f)
-         {
-             f.restore(f.stateAfterAnImport(), true);
-             return juce::StringArray();
-         },
-         "missing preset", nullptr},
+         [](const NoPresetFlow& f) { f.restore(f.stateAfterAnImport(), true); }, nullptr, "missing preset",
+         nullptr},
         {"a state naming two presets by one hash, in the running instance", "User Presets/Zed.tovipreset",
-         nullptr,
-         [](const NoPresetFlow& f)
-         {
-             f.restore(f.stateNaming("User Presets", "Pad Aa"), false);
-             return juce::StringArray();
-         },
-         "missing preset", nullptr},
+         nullptr, [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Pad Aa"), false); },
+         nullptr, "missing preset", nullptr},
         {"a state naming two presets by one hash, in a new instance", "User Presets/Zed.tovipreset", nullptr,
-         [](const NoPresetFlow& f)
-         {
-             f.restore(f.stateNaming("User Presets", "Pad BB"), true);
-             return juce::StringArray();
-         },
+         [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Pad BB"), true); }, nullptr,
          "missing preset", nullptr},
         {"a state naming a preset that is gone", "User Presets/Zed.tovipreset", nullptr,
-         [](const NoPresetFlow& f)
-         {
-             f.restore(f.stateNaming("User Presets", "Gone"), false);
-             return juce::StringArray();
-         },
+         [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Gone"), false); }, nullptr,
          "missing preset", nullptr},
         {"a state naming exactly one preset", "User Presets/Pad Aa.tovipreset", nullptr,
-         [](const NoPresetFlow& f)
-         {
-             f.restore(f.stateNaming("User Presets", "Zed"), false);
-             return juce::StringArray();
-         },
+         [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Zed"), false); }, nullptr,
          "Zed", "User Presets/Zed.tovipreset"},
         {"the loaded file removed, a friend's shown under its name, a row deleted",
          "User Presets/Mine/Bright.tovipreset",
@@ -448,12 +417,8 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
              ASSERT_TRUE(f.file("User Presets/Mine/Bright.tovipreset").deleteFile());
              f.put("User Presets/Mine/Friend.tovipreset", 77);
          },
-         [](const NoPresetFlow& f)
-         {
-             f.deleteRow("User Presets/Mine/03_Air.tovipreset");
-             return juce::StringArray("User Presets/Mine/03_Air.tovipreset");
-         },
-         "Unknown name", nullptr},
+         [](const NoPresetFlow& f) { f.deleteRow("User Presets/Mine/03_Air.tovipreset"); },
+         "User Presets/Mine/03_Air.tovipreset", "Unknown name", nullptr},
         {"the loaded file removed, a friend's shown under its name, the library reloaded",
          "User Presets/Mine/02_Pad.tovipreset",
          [](const NoPresetFlow& f)
@@ -461,12 +426,8 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
              ASSERT_TRUE(f.file("User Presets/Mine/02_Pad.tovipreset").deleteFile());
              f.put("User Presets/Mine/07_Pad.tovipreset", 77);
          },
-         [](const NoPresetFlow& f)
-         {
-             f.session->controller->presetMessageReceived("p");
-             return juce::StringArray();
-         },
-         "Pad", nullptr},
+         [](const NoPresetFlow& f) { f.session->controller->presetMessageReceived("p"); }, nullptr, "Pad",
+         nullptr},
     };
 
     for (const auto& flow : flows)
@@ -494,8 +455,9 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
         const auto userKey = [](const juce::String& path)
         { return path.fromFirstOccurrenceOf("User Presets/", false, false).toStdString(); };
         auto expected = folderContents(data.getUserPresetFolder());
-        for (const auto& deleted : flow.then(f))
-            expected.erase(userKey(deleted));
+        flow.then(f);
+        if (flow.deleted != nullptr)
+            expected.erase(userKey(flow.deleted));
 
         // What the user sees, then a Save where it is offered, with the sound changed again.
         const auto& shown = session->view().getPresetBar().getShownRecord();
