@@ -345,7 +345,10 @@ void PresetManagerView::saveAsClicked()
     clearFailure();
     saveAs.setState(delegate->getStateBlock());
     saveAs.setTargetCategory(store->getCategories().size() - 1);
-    saveAs.getNameField().setText(store->getCurrentPreset().name, true);
+    // The current preset's name to start from, but never the store's stand-in for none: saved under it,
+    // it would become a real preset that every state naming none then seems to be.
+    const auto current = store->getCurrentPreset();
+    saveAs.getNameField().setText(current.nameIsPlaceholder ? juce::String() : current.name, true);
     saveAs.updateButtons();
     saveAs.setBounds(13, 13, getWidth() - 26, getHeight() - 26);
     saveAs.resized();

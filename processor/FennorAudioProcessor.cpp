@@ -509,10 +509,15 @@ void FennorAudioProcessor::writeState(juce::MemoryBlock& destination, StateBlock
         contents.controllerSources[(size_t)controller] = synth.getControllerSource(controller);
     contents.room = roomIndex.load();
 
-    if (form == StateBlock::Form::host && presetStore.getCurrentPreset().valid)
+    // A host state names the current preset only by hashes that select it alone; otherwise it names
+    // none, as after an import.
+    if (form == StateBlock::Form::host)
     {
-        contents.hasPresetHashes = true;
-        contents.presetHashes = presetStore.getCurrentPresetHashes();
+        if (const auto hashes = presetStore.getHashesNamingCurrentPreset())
+        {
+            contents.hasPresetHashes = true;
+            contents.presetHashes = *hashes;
+        }
     }
     StateBlock::write(destination, contents, form);
 }

@@ -50,6 +50,7 @@ void PresetStore::rescanAll()
     categories.clear();
     current.valid = false;
     current.name = missingPresetName;
+    current.nameIsPlaceholder = true;
 
     juce::File factoryFolder;
     folders.getFactoryFile(factoryFolderName, factoryFolder);
@@ -202,18 +203,26 @@ bool PresetStore::selectPresetByName(const juce::String& categoryName, const juc
 
     current.valid = false;
     current.name = presetName;
+    current.nameIsPlaceholder = false;
     return false;
 }
 
-bool PresetStore::selectPresetByHash(juce::int32 categoryHash, juce::int32 presetHash)
+juce::Array<PresetRecord> PresetStore::presetsWithHashes(PresetHashes hashes) const
 {
     juce::Array<PresetRecord> matches;
 
     for (const auto& category : categories)
-        if (hashName(category.name) == categoryHash)
+        if (hashName(category.name) == hashes.category)
             for (const auto& preset : category.presets)
-                if (hashName(preset.name) == presetHash)
+                if (hashName(preset.name) == hashes.preset)
                     matches.add(preset);
+
+    return matches;
+}
+
+bool PresetStore::selectPresetByHash(juce::int32 categoryHash, juce::int32 presetHash)
+{
+    const auto matches = presetsWithHashes({categoryHash, presetHash});
 
     if (matches.size() == 1)
         return selectPreset(matches[0].categoryIndex, matches[0].presetIndex);
@@ -245,6 +254,7 @@ void PresetStore::forgetCurrentPreset()
 {
     current.valid = false;
     current.name = missingPresetName;
+    current.nameIsPlaceholder = true;
     current.path.clear();
 }
 
@@ -252,6 +262,7 @@ void PresetStore::setCurrentPresetName(const juce::String& fileName)
 {
     current.valid = false;
     current.name = makeDisplayName(fileName, true);
+    current.nameIsPlaceholder = false;
 }
 
 juce::String PresetStore::getPresetName(int categoryIndex, int presetIndex) const
@@ -336,6 +347,22 @@ juce::int32 PresetStore::hashName(const juce::String& displayName) noexcept
 PresetHashes PresetStore::getCurrentPresetHashes() const
 {
     return {hashName(getCategoryName(current.categoryIndex)), hashName(current.name)};
+}
+
+std::optional<PresetHashes> PresetStore::getHashesNamingCurrentPreset() const
+{
+    if (!current.valid)
+        return std::nullopt;
+
+    // Read back, hashes that another listed preset shares select none (selectPresetByHash); should the
+    // current preset's file go later, they would select that other one, and a Save would write over it.
+    const auto hashes = getCurrentPresetHashes();
+    const auto matches = presetsWithHashes(hashes);
+
+    if (matches.size() != 1 || juce::File(matches.getReference(0).path) != juce::File(current.path))
+        return std::nullopt;
+
+    return hashes;
 }
 
 std::unique_ptr<juce::MemoryBlock> PresetStore::readPresetFile(int categoryIndex, int presetIndex) const

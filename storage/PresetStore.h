@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 // One preset of the library, or the current preset. A value type: copies are never shared.
 // The default record is the empty one: not valid, empty texts, both indices 0, not writable.
@@ -17,6 +18,9 @@ struct PresetRecord
     int categoryIndex = 0;
     bool writable = false;
     juce::String path;
+    // The name is the store's own for a preset it cannot find ("missing preset"), not one a preset or
+    // a state ever bore; nothing offers it as a name to save under.
+    bool nameIsPlaceholder = false;
 };
 
 // One folder of presets. A copy copies its presets; the default category is the empty one, which is
@@ -160,6 +164,10 @@ public:
     // The hashes of the current preset's category name (0 when that index has no category) and its name.
     PresetHashes getCurrentPresetHashes() const;
 
+    // The hashes a host state stores for the current preset: only while it is valid and no other listed
+    // preset shares both, so that reading them back can never select a preset the state did not come from.
+    std::optional<PresetHashes> getHashesNamingCurrentPreset() const;
+
     // --- Preset files. Returned blocks are new and belong to the caller.
 
     // The state stored in a preset's file, read again from disk; null when the file cannot be read
@@ -209,6 +217,7 @@ private:
     juce::File categoryFolder(const PresetCategory& category) const;
     static juce::String listedName(const PresetCategory& category, const juce::String& fileName);
     void findCurrentAgain(const PresetCategory& relisted);
+    juce::Array<PresetRecord> presetsWithHashes(PresetHashes hashes) const;
     SavePlan planReplace(const PresetRecord& preset) const;
     bool carryOut(const SavePlan& plan, juce::MemoryBlock& state, int categoryIndex);
 

@@ -358,6 +358,14 @@ struct NoPresetFlow
         session->controller->showCurrentCategory();
     }
 
+    // The state the host keeps with its project.
+    juce::MemoryBlock projectState() const
+    {
+        juce::MemoryBlock state;
+        session->processor.getStateInformation(state);
+        return state;
+    }
+
     void deleteRow(const char* relativePath) const
     {
         const auto other = session->find(file(relativePath));
@@ -391,25 +399,47 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
         const char* deleted;
         const char* shownName; // on the bar, grey unless a preset is current
         const char* saved;     // the file Save writes, or nothing: Save is not offered
+        const char* proposed;  // the name Save As starts with
     } flows[] = {
         {"a state naming no preset, in the running instance", "User Presets/Zed.tovipreset", nullptr,
          [](const NoPresetFlow& f) { f.restore(f.stateAfterAnImport(), false); }, nullptr, "missing preset",
-         nullptr},
+         nullptr, ""},
         {"a state naming no preset, in a new instance", "User Presets/Zed.tovipreset", nullptr,
          [](const NoPresetFlow& f) { f.restore(f.stateAfterAnImport(), true); }, nullptr, "missing preset",
-         nullptr},
+         nullptr, ""},
         {"a state naming two presets by one hash, in the running instance", "User Presets/Zed.tovipreset",
          nullptr, [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Pad Aa"), false); },
-         nullptr, "missing preset", nullptr},
+         nullptr, "missing preset", nullptr, ""},
         {"a state naming two presets by one hash, in a new instance", "User Presets/Zed.tovipreset", nullptr,
          [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Pad BB"), true); }, nullptr,
-         "missing preset", nullptr},
+         "missing preset", nullptr, ""},
         {"a state naming a preset that is gone", "User Presets/Zed.tovipreset", nullptr,
          [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Gone"), false); }, nullptr,
-         "missing preset", nullptr},
+         "missing preset", nullptr, ""},
         {"a state naming exactly one preset", "User Presets/Pad Aa.tovipreset", nullptr,
          [](const NoPresetFlow& f) { f.restore(f.stateNaming("User Presets", "Zed"), false); }, nullptr,
-         "Zed", "User Presets/Zed.tovipreset"},
+         "Zed", "User Presets/Zed.tovipreset", "Zed"},
+        {"the project saved with a preset alone under its hashes, reopened", "User Presets/Zed.tovipreset",
+         nullptr, [](const NoPresetFlow& f) { f.restore(f.projectState(), true); }, nullptr, "Zed",
+         "User Presets/Zed.tovipreset", "Zed"},
+        {"the project saved while a hash twin was listed, the preset deleted outside, reopened",
+         "User Presets/Pad Aa.tovipreset", nullptr,
+         [](const NoPresetFlow& f)
+         {
+             const auto project = f.projectState();
+             ASSERT_TRUE(f.file("User Presets/Pad Aa.tovipreset").deleteFile());
+             f.restore(project, true);
+         },
+         "User Presets/Pad Aa.tovipreset", "missing preset", nullptr, ""},
+        {"a state taken while a hash twin was listed, the preset deleted in the plug-in, restored",
+         "User Presets/Pad Aa.tovipreset", nullptr,
+         [](const NoPresetFlow& f)
+         {
+             const auto older = f.projectState();
+             f.deleteRow("User Presets/Pad Aa.tovipreset");
+             f.restore(older, false);
+         },
+         "User Presets/Pad Aa.tovipreset", "missing preset", nullptr, ""},
         {"the loaded file removed, a friend's shown under its name, a row deleted",
          "User Presets/Mine/Bright.tovipreset",
          [](const NoPresetFlow& f)
@@ -418,7 +448,7 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
              f.put("User Presets/Mine/Friend.tovipreset", 77);
          },
          [](const NoPresetFlow& f) { f.deleteRow("User Presets/Mine/03_Air.tovipreset"); },
-         "User Presets/Mine/03_Air.tovipreset", "Unknown name", nullptr},
+         "User Presets/Mine/03_Air.tovipreset", "Unknown name", nullptr, "Unknown name"},
         {"the loaded file removed, a friend's shown under its name, the library reloaded",
          "User Presets/Mine/02_Pad.tovipreset",
          [](const NoPresetFlow& f)
@@ -427,7 +457,7 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
              f.put("User Presets/Mine/07_Pad.tovipreset", 77);
          },
          [](const NoPresetFlow& f) { f.session->controller->presetMessageReceived("p"); }, nullptr, "Pad",
-         nullptr},
+         nullptr, "Pad"},
     };
 
     for (const auto& flow : flows)
@@ -446,7 +476,6 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
         session->view().selectCategory(loaded.categoryIndex);
         session->view().listItemChosen(PMList::presetList, loaded.presetIndex);
         ASSERT_EQ(session->store().getCurrentPreset().path, loaded.path);
-        const auto loadedName = loaded.name;
         session->turnAKnob(0.25f);
 
         if (flow.outside != nullptr)
@@ -476,12 +505,26 @@ TEST(PresetManagerWithProcessor, WhatNamesNoSinglePresetLeavesNoneCurrentAndSave
         }
         EXPECT_EQ(folderContents(data.getUserPresetFolder()), expected);
 
-        // Save As proposes no name of a preset the state did not come from.
-        if (flow.saved == nullptr && juce::String(flow.shownName) != loadedName)
+        // Save As proposes the name of the preset the state came from, or of the presets it shows, but
+        // never the stand-in for none: with no name it waits for one.
+        session->view().saveAsClicked();
+        auto& saveAs = session->view().getSaveAsPanel();
+        EXPECT_EQ(saveAs.getNameField().getText(), flow.proposed);
+        if (juce::String(flow.proposed).isEmpty())
         {
+            EXPECT_FALSE(saveAs.getOverwriteButton().isVisible());
+            EXPECT_FALSE(saveAs.getSaveButton().isButtonEnabled());
+
+            // Typed by the user, the same words are a name like any other.
+            saveAs.getNameField().setText("missing preset", true);
+            PresetManagerRig::pumpMessages();
+            ASSERT_TRUE(saveAs.getSaveButton().isButtonEnabled());
+            saveAs.simpleButtonClicked(&saveAs.getSaveButton());
+            expected["missing preset.tovipreset"] = describeFile(session->presetFileOfTheState());
+            EXPECT_EQ(folderContents(data.getUserPresetFolder()), expected);
+            EXPECT_TRUE(session->store().getCurrentPreset().valid);
             session->view().saveAsClicked();
-            EXPECT_NE(session->view().getSaveAsPanel().getNameField().getText(), loadedName);
-            EXPECT_NE(session->view().getSaveAsPanel().getNameField().getText(), "Mixed Voices");
+            EXPECT_EQ(saveAs.getNameField().getText(), "missing preset");
         }
     }
 }

@@ -165,6 +165,11 @@ TEST_F(PresetSnapshotTest, SaveAsPanel)
     rig.click(rig.view().getPanel().getSaveAsButton());
     auto& field = rig.view().getSaveAsPanel().getNameField();
 
+    // An empty field, as Save As opens with no preset current: Save waits for a name.
+    field.setText({}, true);
+    PresetManagerRig::pumpMessages();
+    snapshotOwner("saveas_no_name");
+
     field.setText("Bright Layers", true);
     PresetManagerRig::pumpMessages();
     snapshotOwner("saveas_save");

@@ -309,6 +309,70 @@ TEST_F(PresetStoreTest, SelectionByHashPicksNoneOfPresetsItCannotTellApart)
     }
 }
 
+TEST_F(PresetStoreTest, AHostStateNamesTheCurrentPresetOnlyByHashesThatSelectItAlone)
+{
+    addPreset("Factory Presets/01_Pads/01_Warm.tovipreset");
+    addPreset("Factory Presets/01_Pads/02_Soft.tovipreset");
+    addPreset("User Presets/05_Pads/01_Warm.tovipreset"); // another "Pads" category, another "Warm"
+    addPreset("User Presets/Mine/02_Pad.tovipreset");
+    addPreset("User Presets/Mine/Bright.tovipreset");
+    addPreset("User Presets/Mine/Dark.tovipreset");
+    addPreset("User Presets/Pad Aa.tovipreset");
+    addPreset("User Presets/Pad BB.tovipreset");
+    addPreset("User Presets/Zed.tovipreset");
+    scan();
+
+    const struct
+    {
+        const char* file;
+        bool named; // whether the state names it
+    } cases[] = {
+        {"User Presets/Zed.tovipreset", true},
+        {"Factory Presets/01_Pads/02_Soft.tovipreset", true},
+        {"User Presets/Mine/02_Pad.tovipreset", true},
+        {"User Presets/Pad Aa.tovipreset", false}, // "Pad BB" has the same hash
+        {"User Presets/Pad BB.tovipreset", false},
+        {"User Presets/Mine/Bright.tovipreset", false}, // both shown as "Unknown name"
+        {"Factory Presets/01_Pads/01_Warm.tovipreset", false},
+        {"User Presets/05_Pads/01_Warm.tovipreset", false},
+    };
+
+    const auto select = [this](const juce::File& file)
+    {
+        for (const auto& category : store->getCategories())
+            for (const auto& preset : category.presets)
+                if (juce::File(preset.path) == file)
+                    return store->selectPreset(preset.categoryIndex, preset.presetIndex);
+        return false;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(select(temp.file(c.file)));
+        const auto hashes = store->getHashesNamingCurrentPreset();
+        ASSERT_EQ(hashes.has_value(), c.named);
+
+        // What a host state holding them selects when it is read back.
+        const auto read = hashes.value_or(store->getCurrentPresetHashes());
+        ASSERT_TRUE(store->selectPresetByName("User Presets", "Zed"));
+        EXPECT_EQ(store->selectPresetByHash(read.category, read.preset), c.named);
+        EXPECT_EQ(store->getCurrentPreset().valid, c.named);
+        if (c.named)
+        {
+            EXPECT_EQ(juce::File(store->getCurrentPreset().path), temp.file(c.file));
+        }
+    }
+
+    // A current preset that is not a file of the library is never named.
+    store->setCurrentPresetName("Brought.tovipreset");
+    EXPECT_FALSE(store->getHashesNamingCurrentPreset().has_value());
+    ASSERT_TRUE(select(temp.file("User Presets/Zed.tovipreset")));
+    ASSERT_TRUE(temp.file("User Presets/Zed.tovipreset").deleteFile());
+    store->rescanCategory(store->getCurrentPreset().categoryIndex);
+    EXPECT_FALSE(store->getHashesNamingCurrentPreset().has_value());
+}
+
 TEST_F(PresetStoreTest, SelectionRejectsIndicesOutsideTheLibrary)
 {
     addPreset("User Presets/A.tovipreset");
