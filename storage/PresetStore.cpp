@@ -354,8 +354,8 @@ std::optional<PresetHashes> PresetStore::getHashesNamingCurrentPreset() const
     if (!current.valid)
         return std::nullopt;
 
-    // Read back, hashes that another listed preset shares select none (selectPresetByHash); should the
-    // current preset's file go later, they would select that other one, and a Save would write over it.
+    // Hashes that another listed preset shares select no preset when read back, and once the current
+    // preset's file has gone they would select that other one, whose file a Save would then replace.
     const auto hashes = getCurrentPresetHashes();
     const auto matches = presetsWithHashes(hashes);
 

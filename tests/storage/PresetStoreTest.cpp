@@ -18,6 +18,18 @@ protected:
         temp.put(relativePath, storage_test::makePresetFile(seed));
     }
 
+    // Two files shown as "Unknown name" in the sub-folder Mine, the hash twins "Pad Aa" and "Pad BB", and
+    // "Zed", whose hashes no other preset shares.
+    void addPresetsSharingHashes()
+    {
+        addPreset("User Presets/Mine/Bright.tovipreset");
+        addPreset("User Presets/Mine/Dark.tovipreset");
+        addPreset("User Presets/Pad Aa.tovipreset");
+        addPreset("User Presets/Pad BB.tovipreset");
+        addPreset("User Presets/Zed.tovipreset");
+        ASSERT_EQ(PresetStore::hashName("Pad Aa"), PresetStore::hashName("Pad BB"));
+    }
+
     PresetStore& scan()
     {
         store = std::make_unique<PresetStore>("Factory Presets", "User Presets", temp.getDataFolder());
@@ -274,13 +286,8 @@ TEST_F(PresetStoreTest, ACurrentPresetWhoseFileWentIsNeverTakenForAnotherFile)
 
 TEST_F(PresetStoreTest, SelectionByHashPicksNoneOfPresetsItCannotTellApart)
 {
-    addPreset("User Presets/Mine/Bright.tovipreset");
-    addPreset("User Presets/Mine/Dark.tovipreset");
-    addPreset("User Presets/Pad Aa.tovipreset");
-    addPreset("User Presets/Pad BB.tovipreset");
-    addPreset("User Presets/Zed.tovipreset");
+    addPresetsSharingHashes();
     scan();
-    ASSERT_EQ(PresetStore::hashName("Pad Aa"), PresetStore::hashName("Pad BB"));
     const auto mine = PresetStore::hashName("Unknown name");
     const auto userPresets = PresetStore::hashName("User Presets");
 
@@ -315,11 +322,7 @@ TEST_F(PresetStoreTest, AHostStateNamesTheCurrentPresetOnlyByHashesThatSelectItA
     addPreset("Factory Presets/01_Pads/02_Soft.tovipreset");
     addPreset("User Presets/05_Pads/01_Warm.tovipreset"); // another "Pads" category, another "Warm"
     addPreset("User Presets/Mine/02_Pad.tovipreset");
-    addPreset("User Presets/Mine/Bright.tovipreset");
-    addPreset("User Presets/Mine/Dark.tovipreset");
-    addPreset("User Presets/Pad Aa.tovipreset");
-    addPreset("User Presets/Pad BB.tovipreset");
-    addPreset("User Presets/Zed.tovipreset");
+    addPresetsSharingHashes();
     scan();
 
     const struct
