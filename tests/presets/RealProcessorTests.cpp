@@ -1,6 +1,7 @@
 #include "tests/presets/PresetManagerTestSupport.h"
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/ListedPreset.h"
 #include "tests/support/UniqueTempFolder.h"
 
 #include <optional>
@@ -141,12 +142,10 @@ struct PluginSession
     // The listed preset whose file this is.
     PresetRecord find(const juce::File& file)
     {
-        for (const auto& category : store().getCategories())
-            for (const auto& preset : category.presets)
-                if (juce::File(preset.path) == file)
-                    return preset;
-        ADD_FAILURE() << "not listed: " << file.getFullPathName();
-        return {};
+        const auto listed = listedPreset(store(), file);
+        if (!listed.valid)
+            ADD_FAILURE() << "not listed: " << file.getFullPathName();
+        return listed;
     }
 
     // What the user hears changes after the load, so a Save writes bytes no file holds yet.

@@ -1,5 +1,6 @@
 #include "tests/presets/PresetManagerTestSupport.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/ListedPreset.h"
 
 using namespace preset_test;
 
@@ -254,11 +255,9 @@ TEST_F(SaveAsTest, TheManagersSaveReplacesOnlyTheCurrentPresetsOwnFile)
 
         caseRig.build(-1);
         const auto currentFile = caseRig.file(layout.current);
-
-        for (const auto& category : caseRig.store->getCategories())
-            for (const auto& preset : category.presets)
-                if (juce::File(preset.path) == currentFile)
-                    caseRig.store->selectPreset(category.index, preset.presetIndex);
+        const auto listed = listedPreset(*caseRig.store, currentFile);
+        ASSERT_TRUE(listed.valid);
+        caseRig.store->selectPreset(listed.categoryIndex, listed.presetIndex);
 
         const auto current = caseRig.store->getCurrentPreset();
         ASSERT_TRUE(current.valid);

@@ -1,5 +1,6 @@
 #include "storage/PresetStore.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/ListedPreset.h"
 #include "tests/support/OpenWatch.h"
 
 #include <gtest/gtest.h>
@@ -342,11 +343,8 @@ TEST_F(PresetStoreTest, AHostStateNamesTheCurrentPresetOnlyByHashesThatSelectItA
 
     const auto select = [this](const juce::File& file)
     {
-        for (const auto& category : store->getCategories())
-            for (const auto& preset : category.presets)
-                if (juce::File(preset.path) == file)
-                    return store->selectPreset(preset.categoryIndex, preset.presetIndex);
-        return false;
+        const auto listed = listedPreset(*store, file);
+        return listed.valid && store->selectPreset(listed.categoryIndex, listed.presetIndex);
     };
 
     for (const auto& c : cases)
