@@ -94,7 +94,9 @@ TEST(EditorWindowE2E, TheWindowOpensClosesAndReopensAtTheStoredZoom)
     ASSERT_TRUE(privateopt::layOutDataFolder(dataFolder, juce::File(TOVI_GENERATED_DATA_DIR)));
 
     const auto shots = juce::File(TOVI_SCREENSHOT_DIR);
-    ASSERT_TRUE(shots.createDirectory());
+    // Headless snapshot tests may be creating the folder above it at the same moment.
+    shots.createDirectory();
+    ASSERT_TRUE(shots.isDirectory());
 
     struct Case
     {

@@ -23,8 +23,10 @@ juce::File folder(const juce::String& area)
 bool write(juce::Component& component, const juce::String& area, const juce::String& name,
            juce::Colour background)
 {
+    // Tests running side by side create the same folders: one that another made first is as good.
     const auto directory = folder(area);
-    if (!directory.createDirectory())
+    directory.createDirectory();
+    if (!directory.isDirectory())
         return false;
 
     bool written = true;
